@@ -1,0 +1,350 @@
+#include "app/Unit1.h"
+
+#include "app/Unit5.h"
+#include "drill/QuestionPool.h"
+#include "drill/Unit3.h"
+#include "editor/Unit2.h"
+#include "storage/CourseList.h"
+#include "storage/Work.h"
+#include "widgets/Controls.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Encoding.h"
+#include "widgets/KeyPreview.h"
+#include "widgets/SpinEdit.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <chrono>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// Connects a control's signal to a handler of the window; an exception that
+// escapes the handler goes to the general error report.
+template <class Sender, class Signal, class Handler>
+void On(Sender* sender, Signal signal, TForm1* form, Handler handler)
+{
+    QObject::connect(sender, signal, form, [form, handler] { dialogs::Guarded([&] { (form->*handler)(); }); });
+}
+
+template <class Widget> Widget* Place(Widget* widget, const char* name, const QRect& geometry)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QPushButton* MakeButton(const QString& caption, QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* button = Place(new QPushButton(caption, parent), name, geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* MakeLabel(const QString& caption, QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* label = Place(new QLabel(caption, parent), name, geometry);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint)
+{
+    Form1 = this;
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Lexidril"));
+    widgets::ApplyFormLook(this, widgets::DesignFont(10, true));
+    CreateControls();
+    SetTabOrder();
+    // Sized to its content: the bounding box of the controls.
+    const QRect content = childrenRect();
+    setFixedSize(content.right() + 1, content.bottom() + 1);
+    move(464, 126);
+    keyPreview_ = new widgets::KeyPreview(this, [this](QKeyEvent* event) { return FormKeyPress(event); });
+    dialogs::Guarded([this] { FormCreate(); });
+}
+
+TForm1::~TForm1()
+{
+    // The owned windows go with the main window.
+    delete Form3;
+    delete AboutBox;
+    delete Form2;
+    Form3 = nullptr;
+    AboutBox = nullptr;
+    Form2 = nullptr;
+    Form1 = nullptr;
+}
+
+void TForm1::CreateControls()
+{
+    using widgets::TPanel;
+    using widgets::TRadioGroup;
+    using widgets::TStaticText;
+
+    Panel1 = Place(new TPanel(this), "Panel1", {52, 245, 117, 57});
+    Button1 = MakeButton(QStringLiteral("Nová slovíčka"), Panel1, "Button1", {3, 3, 111, 25});
+    Button2 = MakeButton(QStringLiteral("Nové fráze"), Panel1, "Button2", {3, 28, 111, 25});
+
+    CB1 = Place(new QComboBox(this), "CB1", {0, 0, 281, 24});
+    CB1->setEditable(true);
+    CB1->setInsertPolicy(QComboBox::NoInsert);
+    CB1->setCompleter(nullptr);
+    CB1->setDuplicatesEnabled(true);
+    CB1->setMaxVisibleItems(8);
+    CB1->addItem(QString::fromLatin1(storage::kDefaultCourse));
+    CB1->setEditText(QString::fromLatin1(storage::kDefaultCourse));
+    // A name that dir.txt could not hold is refused where it is typed.
+    CB1->lineEdit()->setValidator(new encoding::AnsiValidator(CB1));
+
+    Panel2 = Place(new TPanel(this), "Panel2", {166, 245, 140, 57});
+    Panel2->setCaption(QStringLiteral("Panel2"));
+    Button3 = MakeButton(QStringLiteral("Oprava slovíček"), Panel2, "Button3", {3, 3, 133, 25});
+    Button4 = MakeButton(QStringLiteral("Oprava frází"), Panel2, "Button4", {3, 28, 133, 25});
+
+    GroupBox1 = Place(new QGroupBox(QStringLiteral("Zkoušení"), this), "GroupBox1", {0, 22, 349, 98});
+    RG1 = Place(new TRadioGroup({QStringLiteral("Jedna lekce"), QStringLiteral("Více lekcí")}, 1, GroupBox1), "RG1",
+                {0, 33, 167, 65});
+    RG1->setItemIndex(0);
+    RG2 = Place(new TRadioGroup({QStringLiteral("Lexidril"), QStringLiteral("Fráze"), QStringLiteral("Lexidril i fráze")},
+                                1, GroupBox1),
+                "RG2", {165, 0, 184, 99});
+    RG2->setItemIndex(2);
+
+    Panel3 = Place(new TPanel(this), "Panel3", {166, 121, 189, 34});
+    Label1 = MakeLabel(QStringLiteral("Lekce"), Panel3, "Label1", {7, 9, 43, 16});
+    ELe1 = Place(new TSpinEdit(Panel3), "ELe1", {54, 5, 57, 26});
+    Ele2 = Place(new TSpinEdit(Panel3), "Ele2", {124, 5, 57, 26});
+    for (TSpinEdit* box : {ELe1, Ele2}) {
+        box->setMinValue(1);
+        box->setMaxValue(999);
+        box->setValue(1);
+    }
+    ELe1->setToolTip(QStringLiteral("Číslo zkoušené lekce (od)"));
+    Ele2->setToolTip(QStringLiteral("Číslo zkoušené lekce (do)"));
+    Ele2->hide();
+
+    RG3 = Place(new TRadioGroup({QStringLiteral("Česky"), QStringLiteral("Anglicky")}, 2, this), "RG3",
+                {0, 113, 166, 41});
+    RG3->setItemIndex(0);
+
+    Button5 = MakeButton(QStringLiteral("Test"), this, "Button5", {166, 157, 107, 44});
+    Button5->setFont(widgets::DesignFont(20, true));
+    Button5->setToolTip(QStringLiteral("Spuštění testu"));
+    Button6 = MakeButton(QStringLiteral("Nový"), this, "Button6", {288, 0, 57, 25});
+    Button6->setEnabled(false);
+    Button7 = MakeButton(QStringLiteral("Autor"), this, "Button7", {287, 157, 65, 25});
+
+    Label2 = MakeLabel(QStringLiteral("počet lekcí"), this, "Label2", {27, 157, 77, 16});
+    Label3 = MakeLabel(QStringLiteral("Lexidril:"), this, "Label3", {7, 177, 65, 16});
+    st1 = Place(new TStaticText(this, Qt::AlignRight), "st1", {75, 176, 38, 21});
+    Label4 = MakeLabel(QStringLiteral("Fráze:"), this, "Label4", {28, 199, 44, 16});
+    ST2 = Place(new TStaticText(this, Qt::AlignRight), "ST2", {75, 197, 38, 21});
+
+    Place(new TPanel(this), "", {1, 231, 353, 6});
+
+    // The radio groups sit over the group box's caption line as designed.
+    RG2->raise();
+
+    On(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    On(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    On(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    On(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    On(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    On(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    On(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    On(RG1, &widgets::TRadioGroup::clicked, this, &TForm1::RG1Click);
+    On(RG2, &widgets::TRadioGroup::clicked, this, &TForm1::RG2Click);
+    // Changes by the user only: typing, or a pick from the list.
+    On(CB1->lineEdit(), &QLineEdit::textEdited, this, &TForm1::CB1Change);
+    On(CB1, &QComboBox::activated, this, &TForm1::CB1Change);
+}
+
+void TForm1::SetTabOrder()
+{
+    QWidget* order[] = {Button1, Button2, CB1, Button3, Button4, RG1->button(0), RG1->button(1),
+                        RG2->button(0), RG2->button(1), RG2->button(2), ELe1, Ele2, RG3->button(0),
+                        RG3->button(1), Button5, Button6, Button7};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    Button1->setFocus();
+}
+
+void TForm1::FormCreate()
+{
+    new TForm2(this);
+    new TAboutBox(this);
+    new TForm3(this);
+    LoadCourseList();
+    if (CB1->count() > 0)
+        CB1->setEditText(CB1->itemText(0));
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    drill::SharedRandom().seed(static_cast<drill::RandomEngine::result_type>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+    CountLessons();
+}
+
+std::string TForm1::Course() const
+{
+    return encoding::ToPath(CB1->currentText());
+}
+
+// --- Course catalogue
+
+void TForm1::LoadCourseList()
+{
+    const std::vector<std::string> names
+        = storage::LoadCourseList(storage::kCourseListFile, encoding::ToAnsi(CB1->currentText()));
+    const QString text = CB1->currentText();
+    CB1->clear();
+    for (const std::string& name : names)
+        CB1->addItem(encoding::FromAnsi(name));
+    CB1->setEditText(text);
+}
+
+void TForm1::AddCourse(const QString& name)
+{
+    CB1->addItem(name);
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(CB1->count()));
+    for (int i = 0; i < CB1->count(); ++i)
+        names.push_back(encoding::ToAnsi(CB1->itemText(i)));
+    storage::WriteCourseList(storage::kCourseListFile, names);
+}
+
+void TForm1::CountLessons()
+{
+    const storage::LessonCounts counts = storage::CountLessons(Course());
+    FWordLessons = counts.words;
+    st1->setText(QString::number(FWordLessons));
+    FPhraseLessons = counts.phrases;
+    ST2->setText(QString::number(FPhraseLessons));
+    UpdateLessonLimits();
+}
+
+void TForm1::UpdateLessonLimits()
+{
+    std::int32_t limit = 0;
+    switch (RG2->ItemIndex()) {
+    case 0:
+        limit = FWordLessons;
+        break;
+    case 1:
+        limit = FPhraseLessons;
+        break;
+    default:
+        limit = SharedWork->MinOf(FWordLessons, FPhraseLessons);
+        break;
+    }
+    ELe1->setMaxValue(limit);
+    Ele2->setMaxValue(limit);
+    if (Form2)
+        Form2->ELekce->setMaxValue(limit);
+}
+
+void TForm1::CB1Change()
+{
+    CountLessons();
+    Button6->setEnabled(true);
+}
+
+void TForm1::Button6Click()
+{
+    // Disabled in every case, also when writing the list fails below.
+    Button6->setEnabled(false);
+    const QString name = CB1->currentText();
+    if (storage::CreateCourseFolder(encoding::ToPath(name)))
+        AddCourse(name);
+}
+
+// --- Commands
+
+void TForm1::Button1Click()
+{
+    OpenEditor(true, false);
+}
+
+void TForm1::Button2Click()
+{
+    OpenEditor(false, false);
+}
+
+void TForm1::Button3Click()
+{
+    OpenEditor(true, true);
+}
+
+void TForm1::Button4Click()
+{
+    OpenEditor(false, true);
+}
+
+void TForm1::OpenEditor(bool words, bool correction)
+{
+    // A new lesson is offered the number after the last counted one and may go
+    // up to 1000; a correction is offered the last counted lesson.
+    const std::int32_t count = words ? FWordLessons : FPhraseLessons;
+    TSpinEdit* number = Form2->ELekce;
+    number->setMaxValue(correction ? count : 1000);
+    number->setMinValue(correction ? 1 : count + 1);
+    number->setValue(correction ? count : count + 1);
+    number->setEnabled(true);
+    Form2->FWords = words;
+    Form2->ClearGrid();
+    Form2->Button2->setEnabled(correction);
+    if (correction) {
+        Form2->Button1->setEnabled(false);
+        Form2->FNotLoaded = true;
+    }
+    Form2->FNew = !correction;
+    Form2->show();
+    Form2->raise();
+}
+
+void TForm1::Button5Click()
+{
+    Form3->BuildPool();
+    Form3->show();
+    Form3->raise();
+    Form3->activateWindow();
+}
+
+void TForm1::Button7Click()
+{
+    AboutBox->ShowCentred();
+}
+
+bool TForm1::FormKeyPress(QKeyEvent* event)
+{
+    if (event->text() == QLatin1String("t") || event->text() == QLatin1String("T"))
+        Button5->click();
+    return false; // the key goes on to the focused control
+}
+
+void TForm1::RG1Click()
+{
+    Ele2->setVisible(RG1->ItemIndex() == 1);
+}
+
+void TForm1::RG2Click()
+{
+    UpdateLessonLimits();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    emit closed();
+}

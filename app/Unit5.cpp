@@ -1,0 +1,81 @@
+#include "app/Unit5.h"
+
+#include "widgets/Controls.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+TAboutBox* AboutBox = nullptr;
+
+namespace {
+
+QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+TAboutBox::TAboutBox(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                  | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    AboutBox = this;
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("About"));
+    setModal(false);
+    widgets::ApplyFormLook(this, widgets::DesignFont(8, false));
+    setFixedSize(224, 153);
+
+    Panel1 = new widgets::TPanel(this, widgets::TPanel::Bevel::RaisedInLoweredOut);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(8, 8, 209, 113);
+    Panel1->setFont(widgets::DesignFont(12, false));
+
+    Label1 = MakeLabel(QStringLiteral("Petr Dvořák"), Panel1, {35, 16, 130, 20});
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label3 = MakeLabel(QStringLiteral("ver. 1.11"), Panel1, {67, 64, 62, 20});
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label4 = MakeLabel(QStringLiteral("17. 12. 2006"), Panel1, {56, 85, 88, 20});
+    Label4->setObjectName(QStringLiteral("Label4"));
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setGeometry(79, 124, 75, 25);
+    OKButton->setFont(widgets::DesignFont(10, true));
+    OKButton->setDefault(true);
+    OKButton->setAutoDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+}
+
+void TAboutBox::ShowCentred()
+{
+    if (QScreen* screen = this->screen()) {
+        const QRect area = screen->geometry();
+        const QSize outer = frameGeometry().size();
+        move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent* event)
+{
+    // Escape does not close the box; only "OK" and the close box do.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TAboutBox::OKButtonClick()
+{
+    hide();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The About box: shown beside the main window, hidden by "OK" or its close box.
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+namespace widgets {
+class TPanel;
+}
+
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget* owner);
+
+    widgets::TPanel* Panel1;
+    QLabel* Label1;
+    QLabel* Label3;
+    QLabel* Label4;
+    QPushButton* OKButton;
+
+    // Shows the box centred on the screen (not modal).
+    void ShowCentred();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void OKButtonClick();
+};
+
+extern TAboutBox* AboutBox;

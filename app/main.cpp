@@ -1,0 +1,14 @@
+// Lexidril: a vocabulary trainer for Czech speakers learning English.
+#include "app/Unit1.h"
+#include "widgets/Application.h"
+
+int main(int argc, char** argv)
+{
+    // SharedWork exists already: it is made before main() runs.
+    widgets::Application app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TForm1 form;
+    QObject::connect(&form, &TForm1::closed, &app, &QApplication::quit);
+    form.show();
+    return app.exec();
+}

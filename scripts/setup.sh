@@ -1,0 +1,34 @@
+# Sourced by the other scripts: installs the Debian packages that are missing
+# and configures and builds the program into build/.
+set -euo pipefail
+
+LEXIDRIL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+LEXIDRIL_BUILD="$LEXIDRIL_ROOT/build"
+
+LEXIDRIL_PACKAGES=(
+  g++ cmake make pkg-config
+  qt6-base-dev libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libespeak-ng-dev espeak-ng-data
+  xvfb xauth fonts-liberation2
+)
+
+lexidril_install_packages() {
+  local missing=() pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+lexidril_build() {
+  local werror=OFF
+  [ "${CI:-}" = "true" ] && werror=ON
+  cmake -S "$LEXIDRIL_ROOT" -B "$LEXIDRIL_BUILD" -DLEXIDRIL_WERROR="$werror" "$@"
+  cmake --build "$LEXIDRIL_BUILD" -j"$(nproc)"
+}

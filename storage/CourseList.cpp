@@ -1,0 +1,122 @@
+#include "storage/CourseList.h"
+
+#include "storage/FileIo.h"
+#include "storage/StorageError.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+#include <string_view>
+
+namespace storage {
+
+namespace {
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// ".slo" or ".fra" at the end of name, in any letter case.
+bool EndsWithExtension(std::string_view name, std::string_view lowerExtension)
+{
+    if (name.size() < lowerExtension.size())
+        return false;
+    const std::string_view tail = name.substr(name.size() - lowerExtension.size());
+    for (std::size_t i = 0; i < tail.size(); ++i)
+        if (LowerAscii(tail[i]) != lowerExtension[i])
+            return false;
+    return true;
+}
+
+// Everything but a folder counts; a link counts as what it points to, and
+// is looked up (as is an entry of a file system that gives no type) only
+// when needed. An entry that cannot be looked up names no file.
+bool CountsAsFile(DIR* dir, const dirent& entry)
+{
+    switch (entry.d_type) {
+    case DT_DIR:
+        return false;
+    case DT_LNK:
+    case DT_UNKNOWN: {
+        struct stat st;
+        return ::fstatat(::dirfd(dir), entry.d_name, &st, 0) == 0 && !S_ISDIR(st.st_mode);
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+std::vector<std::string> ReadCourseList(const std::string& path)
+{
+    const std::string data = fileio::ReadWholeFile(path);
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        names.emplace_back(data, start, i - start);
+        if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < data.size())
+        names.emplace_back(data, start);
+    return names;
+}
+
+std::vector<std::string> LoadCourseList(const std::string& path, const std::string& firstLine)
+{
+    try {
+        return ReadCourseList(path);
+    } catch (const StorageError& e) {
+        if (e.code() != ENOENT)
+            throw;
+    }
+    WriteCourseList(path, {firstLine});
+    return ReadCourseList(path);
+}
+
+void WriteCourseList(const std::string& path, const std::vector<std::string>& names)
+{
+    std::string bytes;
+    for (const std::string& name : names) {
+        bytes += name;
+        bytes += "\r\n";
+    }
+    fileio::WriteFileAtomically(path, bytes);
+}
+
+bool CreateCourseFolder(const std::string& course)
+{
+    return !course.empty() && ::mkdir(course.c_str(), 0777) == 0;
+}
+
+LessonCounts CountLessons(const std::string& course)
+{
+    LessonCounts counts;
+    if (course.empty())
+        return counts;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(course.c_str()), &::closedir);
+    if (!dir)
+        return counts; // a missing or unreadable folder holds no lessons
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name(entry->d_name);
+        if (name.front() == '.')
+            continue; // hidden
+        int* count = EndsWithExtension(name, ".slo")   ? &counts.words
+                     : EndsWithExtension(name, ".fra") ? &counts.phrases
+                                                       : nullptr;
+        if (count && CountsAsFile(dir.get(), *entry))
+            ++*count;
+    }
+    return counts;
+}
+
+} // namespace storage

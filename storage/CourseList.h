@@ -1,0 +1,35 @@
+#pragma once
+// The course list file "dir.txt" and the lesson counts of a course.
+// Names are bytes as they stand (Windows-1250 in the file).
+#include <string>
+#include <vector>
+
+namespace storage {
+
+inline constexpr const char* kCourseListFile = "dir.txt";
+inline constexpr const char* kDefaultCourse = "Davirudazi dov ezezedu";
+
+// Reads the list: CR LF, lone LF and lone CR end a line; a last line without
+// an end is read; a line end at the very end adds no entry.
+std::vector<std::string> ReadCourseList(const std::string& path);
+
+// Reads the list; when the file does not exist, first creates it holding
+// firstLine followed by CR LF.
+std::vector<std::string> LoadCourseList(const std::string& path, const std::string& firstLine);
+
+// Replaces the file with every name followed by CR LF (atomically).
+void WriteCourseList(const std::string& path, const std::vector<std::string>& names);
+
+// Creates one folder; false when it could not be created (no message).
+bool CreateCourseFolder(const std::string& course);
+
+struct LessonCounts {
+    int words = 0;
+    int phrases = 0;
+};
+
+// Files (not folders, not hidden) in the course folder whose names end in
+// ".slo" / ".fra" in any letter case. A missing folder or an empty name: 0, 0.
+LessonCounts CountLessons(const std::string& course);
+
+} // namespace storage

@@ -1,0 +1,24 @@
+#pragma once
+// Whole-file reading and atomic replacement over plain POSIX I/O, shared by
+// the lesson files and the course list. Internal to the storage library.
+#include <string>
+#include <string_view>
+
+namespace storage::fileio {
+
+// The whole contents of a file, read in large chunks. Raises StorageError.
+std::string ReadWholeFile(const std::string& path);
+
+// Replaces path with exactly these bytes, or raises StorageError and leaves
+// the previous file as it was:
+//  - an existing target must be writable by us (a folder or a read-only file
+//    fails with the system's description, e.g. "Permission denied");
+//  - the bytes go to a hidden temporary file in the same folder, which is
+//    flushed to disk, closed and renamed over the target; the folder is then
+//    flushed so the rename itself is durable;
+//  - any failure removes the temporary file.
+// A replaced file keeps its permission bits (and, where we may, its owner);
+// a new file gets 0666 less the umask. A symbolic link is written through.
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+} // namespace storage::fileio

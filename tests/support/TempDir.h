@@ -1,0 +1,37 @@
+#pragma once
+// A fresh temporary folder for one test; optionally made the current folder
+// for the test's lifetime (the program keeps its data in the current folder).
+#include <string>
+
+namespace testsupport {
+
+class TempDir {
+public:
+    enum class Chdir { No, Yes };
+    explicit TempDir(Chdir chdir = Chdir::No);
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+// Whole-file helpers for fixtures and assertions (bytes as they stand).
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+
+// Runs fn on a thread that has given up the capabilities that let root
+// ignore file permissions, so permission failures can be tested as root.
+void RunWithoutRootOverride(void (*fn)(void*), void* arg);
+template <class F> void WithoutRootOverride(F&& f)
+{
+    RunWithoutRootOverride([](void* p) { (*static_cast<F*>(p))(); }, &f);
+}
+
+} // namespace testsupport

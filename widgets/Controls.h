@@ -1,0 +1,88 @@
+#pragma once
+// Small controls of the designed windows that Qt has no exact twin for.
+#include <QFrame>
+#include <QLabel>
+#include <QStringList>
+
+#include <vector>
+
+class QRadioButton;
+class QButtonGroup;
+
+namespace widgets {
+
+// Refuses a key with the system beep. Counted, so tests can see it.
+void Beep();
+int BeepCount();
+
+// Fonts of the design ("MS Sans Serif" at 96 dpi) in pixel sizes, so the
+// designed widths hold whatever the screen's logical dpi.
+QFont DesignFont(int points, bool bold);
+
+// The button-face colour of the windows.
+QColor ButtonFace();
+
+// Gives a top-level window the designed look: button-face background,
+// font, and a fixed client size when width and height are given.
+void ApplyFormLook(QWidget* form, const QFont& font);
+
+// Static text with a sunken border and a settable background colour.
+class TStaticText : public QLabel {
+    Q_OBJECT
+public:
+    explicit TStaticText(QWidget* parent = nullptr, Qt::Alignment alignment = Qt::AlignLeft);
+    void setColor(const QColor& color);
+    QColor color() const { return color_; }
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QColor color_;
+};
+
+// Panel with a raised (or lowered) bevel.
+class TPanel : public QFrame {
+    Q_OBJECT
+public:
+    enum class Bevel { Raised, Lowered, RaisedInLoweredOut };
+    explicit TPanel(QWidget* parent = nullptr, Bevel bevel = Bevel::Raised);
+    void setCaption(const QString& caption);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Bevel bevel_;
+    QString caption_;
+};
+
+// Radio group: a framed box of radio items laid out in columns, with the
+// selected item as ItemIndex. The click signal comes from the user only.
+class TRadioGroup : public QFrame {
+    Q_OBJECT
+public:
+    explicit TRadioGroup(const QStringList& items, int columns = 1, QWidget* parent = nullptr);
+    int ItemIndex() const;
+    void setItemIndex(int index);
+    QRadioButton* button(int index) const { return buttons_[static_cast<std::size_t>(index)]; }
+    int count() const { return static_cast<int>(buttons_.size()); }
+
+signals:
+    void clicked();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void arrangeButtons();
+    std::vector<QRadioButton*> buttons_;
+    QButtonGroup* group_;
+    int columns_;
+};
+
+} // namespace widgets

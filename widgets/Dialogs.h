@@ -1,0 +1,50 @@
+#pragma once
+// Every modal message box of the program goes through here, so that tests can
+// answer them in advance instead of blocking on a real dialog.
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <utility>
+
+class QWidget;
+
+namespace dialogs {
+
+enum class Kind {
+    Message,  // standard message box with one OK button
+    Error,    // the general error report: the failure's text, one OK button
+    Question  // Ano / Ne
+};
+
+struct Request {
+    Kind kind;
+    QString text;
+};
+
+// A responder replaces the real dialogs; it returns true for "Ano" (or OK).
+// Pass an empty function to go back to real dialogs.
+using Responder = std::function<bool(const Request&)>;
+void SetResponder(Responder responder);
+
+void ShowMessage(const QString& text);
+void ReportError(const QString& text);
+bool AskYesNo(const QString& text);
+
+// The general error report: text of an exception escaping a handler.
+void ReportException(std::exception_ptr failure);
+
+// Runs an event handler; an exception that escapes it is shown by the general
+// error report and the program goes on. Returns false when one escaped.
+template <class Handler> bool Guarded(Handler&& handler) noexcept
+{
+    try {
+        std::forward<Handler>(handler)();
+        return true;
+    } catch (...) {
+        ReportException(std::current_exception());
+        return false;
+    }
+}
+
+} // namespace dialogs

@@ -1,0 +1,61 @@
+#include "widgets/Encoding.h"
+
+#include "widgets/Controls.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace encoding {
+
+namespace {
+constexpr const char* kAnsi = "windows-1250";
+} // namespace
+
+QString FromAnsi(const std::string& bytes)
+{
+    QStringDecoder decoder(kAnsi);
+    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+std::string ToAnsi(const QString& text)
+{
+    QStringEncoder encoder(kAnsi);
+    const QByteArray bytes = encoder.encode(text);
+    return bytes.toStdString();
+}
+
+bool IsAnsi(const QString& text)
+{
+    QStringEncoder encoder(kAnsi);
+    const QByteArray bytes = encoder.encode(text);
+    return !encoder.hasError();
+}
+
+QString FromPath(const std::string& bytes)
+{
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+std::string ToPath(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
+AnsiValidator::AnsiValidator(QObject* parent, QChar refused)
+    : QValidator(parent)
+    , refused_(refused)
+{
+}
+
+QValidator::State AnsiValidator::validate(QString& input, int&) const
+{
+    const bool refused = (!refused_.isNull() && input.contains(refused_)) || !IsAnsi(input);
+    if (refused) {
+        widgets::Beep();
+        return Invalid;
+    }
+    return Acceptable;
+}
+
+} // namespace encoding

@@ -1,0 +1,31 @@
+#pragma once
+// The edge between the window texts (QString) and the bytes kept on disk:
+// lesson texts and course names in dir.txt are Windows-1250; course folder
+// names are in the file system's encoding.
+#include <QString>
+#include <QValidator>
+
+#include <string>
+
+namespace encoding {
+
+QString FromAnsi(const std::string& bytes);
+std::string ToAnsi(const QString& text);
+// True when every character has a Windows-1250 byte.
+bool IsAnsi(const QString& text);
+
+QString FromPath(const std::string& bytes);
+std::string ToPath(const QString& text);
+
+// Refuses (with a beep) text that could not be stored as Windows-1250, and
+// optionally one more character, such as the lesson field separator.
+class AnsiValidator : public QValidator {
+public:
+    explicit AnsiValidator(QObject* parent = nullptr, QChar refused = QChar());
+    State validate(QString& input, int& pos) const override;
+
+private:
+    QChar refused_;
+};
+
+} // namespace encoding

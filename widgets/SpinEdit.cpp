@@ -1,0 +1,149 @@
+#include "widgets/SpinEdit.h"
+
+#include "widgets/Controls.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QToolButton>
+
+#include <charconv>
+
+namespace {
+
+// A whole number: an optional sign and decimal digits, within 32 bits.
+bool ParseWhole(const QString& text, std::int32_t& value)
+{
+    const QByteArray bytes = text.toLatin1();
+    const char* first = bytes.constData();
+    const char* last = first + bytes.size();
+    if (first != last && *first == '+')
+        ++first;
+    if (first == last)
+        return false;
+    const auto [end, error] = std::from_chars(first, last, value);
+    return error == std::errc() && end == last && text.size() == bytes.size();
+}
+
+bool IsAcceptedCharacter(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || QLocale().decimalPoint() == c;
+}
+
+} // namespace
+
+TSpinEdit::TSpinEdit(QWidget* parent)
+    : QWidget(parent)
+    , edit_(new QLineEdit(this))
+    , up_(new QToolButton(this))
+    , down_(new QToolButton(this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(edit_);
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    for (QToolButton* button : {up_, down_}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRepeat(true);
+        button->setIconSize(QSize(6, 6));
+    }
+    connect(up_, &QToolButton::clicked, this, &TSpinEdit::stepUp);
+    connect(down_, &QToolButton::clicked, this, &TSpinEdit::stepDown);
+    connect(edit_, &QLineEdit::textChanged, this, &TSpinEdit::changed);
+    edit_->installEventFilter(this);
+}
+
+std::int32_t TSpinEdit::Value() const
+{
+    std::int32_t value = 0;
+    return ParseWhole(edit_->text(), value) ? value : minValue_;
+}
+
+std::int32_t TSpinEdit::CheckValue(std::int32_t value) const
+{
+    if (maxValue_ == minValue_)
+        return value;
+    if (value < minValue_)
+        return minValue_;
+    if (value > maxValue_)
+        return maxValue_;
+    return value;
+}
+
+void TSpinEdit::setValue(std::int32_t value)
+{
+    edit_->setText(QString::number(CheckValue(value)));
+}
+
+QString TSpinEdit::text() const
+{
+    return edit_->text();
+}
+
+void TSpinEdit::setText(const QString& text)
+{
+    edit_->setText(text);
+}
+
+void TSpinEdit::stepUp()
+{
+    const std::int32_t value = Value();
+    setValue(value == INT32_MAX ? value : value + 1);
+}
+
+void TSpinEdit::stepDown()
+{
+    const std::int32_t value = Value();
+    setValue(value == INT32_MIN ? value : value - 1);
+}
+
+bool TSpinEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edit_) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            switch (key->key()) {
+            case Qt::Key_Up:
+                stepUp();
+                return true;
+            case Qt::Key_Down:
+                stepDown();
+                return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                widgets::Beep();
+                return true;
+            default:
+                break;
+            }
+            const QString typed = key->text();
+            const bool control = typed.isEmpty() || typed.front().category() == QChar::Other_Control
+                || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+            if (!control) {
+                for (QChar c : typed) {
+                    if (!IsAcceptedCharacter(c)) {
+                        widgets::Beep();
+                        return true;
+                    }
+                }
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            const std::int32_t value = Value();
+            if (CheckValue(value) != value)
+                setValue(value);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TSpinEdit::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int buttonWidth = 15;
+    const int w = width();
+    const int h = height();
+    edit_->setGeometry(0, 0, w, h);
+    edit_->setTextMargins(0, 0, buttonWidth, 0);
+    up_->setGeometry(w - buttonWidth - 2, 2, buttonWidth, h / 2 - 2);
+    down_->setGeometry(w - buttonWidth - 2, h / 2, buttonWidth, h - h / 2 - 2);
+}
