@@ -14,7 +14,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,7 +113,7 @@ void TForm1::CreateControls()
     Button3 = MakeButton(QStringLiteral("Oprava slovíček"), Panel2, "Button3", {3, 3, 133, 25});
     Button4 = MakeButton(QStringLiteral("Oprava frází"), Panel2, "Button4", {3, 28, 133, 25});
 
-    GroupBox1 = Place(new QGroupBox(QStringLiteral("Zkoušení"), this), "GroupBox1", {0, 22, 349, 98});
+    GroupBox1 = Place(new widgets::TGroupBox(QStringLiteral("Zkoušení"), this), "GroupBox1", {0, 22, 349, 98});
     RG1 = Place(new TRadioGroup({QStringLiteral("Jedna lekce"), QStringLiteral("Více lekcí")}, 1, GroupBox1), "RG1",
                 {0, 33, 167, 65});
     RG1->setItemIndex(0);
@@ -262,11 +261,12 @@ void TForm1::CB1Change()
 
 void TForm1::Button6Click()
 {
-    // Disabled in every case, also when writing the list fails below.
-    Button6->setEnabled(false);
+    // A failure to rewrite dir.txt ends the command here and leaves "Nový"
+    // enabled; otherwise it is disabled whether the folder was made or not.
     const QString name = CB1->currentText();
     if (storage::CreateCourseFolder(encoding::ToPath(name)))
         AddCourse(name);
+    Button6->setEnabled(false);
 }
 
 // --- Commands
@@ -293,6 +293,11 @@ void TForm1::Button4Click()
 
 void TForm1::OpenEditor(bool words, bool correction)
 {
+    // An editor that is open first saves as its closing would; when that
+    // save fails and the user keeps the window, it stays as it is.
+    if (Form2->isVisible() && !Form2->EndOpening())
+        return;
+    Form2->StartOpening();
     // A new lesson is offered the number after the last counted one and may go
     // up to 1000; a correction is offered the last counted lesson.
     const std::int32_t count = words ? FWordLessons : FPhraseLessons;
@@ -345,6 +350,12 @@ void TForm1::RG2Click()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // An open editor is closed through its own close handling first, which
+    // saves its lesson; the user may keep it open when that save fails.
+    if (Form2 && Form2->isVisible() && !Form2->close()) {
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
     emit closed();
 }

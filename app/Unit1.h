@@ -7,12 +7,12 @@
 #include <string>
 
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class TSpinEdit;
 namespace widgets {
 class KeyPreview;
+class TGroupBox;
 class TPanel;
 class TRadioGroup;
 class TStaticText;
@@ -32,7 +32,7 @@ public:
     widgets::TPanel* Panel2;
     QPushButton* Button3;
     QPushButton* Button4;
-    QGroupBox* GroupBox1;
+    widgets::TGroupBox* GroupBox1;
     widgets::TRadioGroup* RG1;
     widgets::TRadioGroup* RG2;
     widgets::TPanel* Panel3;

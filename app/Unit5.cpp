@@ -55,12 +55,13 @@ TAboutBox::TAboutBox(QWidget* owner)
 
 void TAboutBox::ShowCentred()
 {
+    // The frame is known once the window is shown; centre the whole window.
+    show();
     if (QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
         const QSize outer = frameGeometry().size();
         move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
     }
-    show();
     raise();
     activateWindow();
 }

@@ -10,6 +10,7 @@ LEXIDRIL_PACKAGES=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libespeak-ng-dev espeak-ng-data
+  libxcb1-dev
   xvfb xauth fonts-liberation2
 )
 

@@ -114,9 +114,10 @@ public:
             fd_ = OpenRetry(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
             if (fd_ >= 0)
                 return;
-            if (errno != EEXIST || attempt == 100) {
+            const int error = errno;
+            if (error != EEXIST || attempt == 100) {
                 path_.clear();
-                ThrowSystemError(reportPath, errno);
+                ThrowSystemError(reportPath, error);
             }
         }
     }

@@ -16,7 +16,9 @@ std::string ReadWholeFile(const std::string& path);
 //  - the bytes go to a hidden temporary file in the same folder, which is
 //    flushed to disk, closed and renamed over the target; the folder is then
 //    flushed so the rename itself is durable;
-//  - any failure removes the temporary file.
+//  - any failure removes the temporary file. Only a failure to flush the
+//    folder comes after the rename: the new contents are then in place but
+//    may not survive a crash, and that is raised as well.
 // A replaced file keeps its permission bits (and, where we may, its owner);
 // a new file gets 0666 less the umask. A symbolic link is written through.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);

@@ -37,12 +37,13 @@ void EnsureCourseFolder(const std::string& course)
         return;
     // Hidden entries (a name starting with ".") are not looked for; the
     // creation below then simply fails when such an entry exists.
+    const std::string_view last = FinalComponent(course);
+    const bool hidden = !last.empty() && last.front() == '.';
     struct stat st;
-    if (FinalComponent(course).front() != '.' && ::lstat(course.c_str(), &st) == 0)
+    if (!hidden && ::lstat(course.c_str(), &st) == 0)
         return;
     // The outcome is left to show itself when the lesson is read or written.
-    if (::mkdir(course.c_str(), 0777) != 0) {
-    }
+    ::mkdir(course.c_str(), 0777);
 }
 
 std::string LessonFileName(const std::string& course, const std::string& number, LessonKind kind)
@@ -87,22 +88,32 @@ std::vector<Item> ReadLessonItems(const std::string& path)
 
 int WriteLessonItems(const std::string& path, const std::vector<Item>& rows)
 {
+    // Only complete rows are kept; the others leave no trace.
+    const auto complete = [](const Item& row) { return !row.english.empty() && !row.czech.empty(); };
     std::size_t size = 0;
-    for (const Item& row : rows)
-        size += row.english.size() + row.czech.size() + 3;
-    std::string bytes;
-    bytes.reserve(size);
-
     int written = 0;
     for (const Item& row : rows) {
-        // Only complete rows are kept; the others leave no trace.
-        if (row.english.empty() || row.czech.empty())
+        if (complete(row)) {
+            size += row.english.size() + 1 + row.czech.size() + 2;
+            ++written;
+        }
+    }
+
+    // Laid out in one buffer of the exact size, so the file takes one write.
+    std::string bytes(size, '\0');
+    char* out = bytes.data();
+    const auto put = [&out](const std::string& text) {
+        std::memcpy(out, text.data(), text.size());
+        out += text.size();
+    };
+    for (const Item& row : rows) {
+        if (!complete(row))
             continue;
-        bytes += row.english;
-        bytes += kFieldSeparator;
-        bytes += row.czech;
-        bytes += "\r\n";
-        ++written;
+        put(row.english);
+        *out++ = kFieldSeparator;
+        put(row.czech);
+        *out++ = '\r';
+        *out++ = '\n';
     }
     fileio::WriteFileAtomically(path, bytes);
     return written;

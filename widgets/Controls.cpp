@@ -125,10 +125,37 @@ void TPanel::paintEvent(QPaintEvent*)
     }
 }
 
+// --- TGroupBox
+
+TGroupBox::TGroupBox(const QString& caption, QWidget* parent)
+    : QFrame(parent)
+    , caption_(caption)
+{
+    setAccessibleName(caption);
+}
+
+void TGroupBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const int top = metrics.height() / 2;
+    const QRect r(0, top, width() - 1, height() - top - 1);
+    painter.setPen(QColor(160, 160, 160));
+    painter.drawRect(r.adjusted(0, 0, -1, -1));
+    painter.setPen(Qt::white);
+    painter.drawRect(r.adjusted(1, 1, 0, 0));
+    if (!caption_.isEmpty()) {
+        const QRect text(8, 0, metrics.horizontalAdvance(caption_) + 4, metrics.height());
+        painter.fillRect(text, palette().color(QPalette::Window));
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(text, Qt::AlignCenter, caption_);
+    }
+}
+
 // --- TRadioGroup
 
 TRadioGroup::TRadioGroup(const QStringList& items, int columns, QWidget* parent)
-    : QFrame(parent)
+    : TGroupBox(QString(), parent)
     , group_(new QButtonGroup(this))
     , columns_(columns)
 {
@@ -155,7 +182,7 @@ void TRadioGroup::setItemIndex(int index)
 
 void TRadioGroup::resizeEvent(QResizeEvent* event)
 {
-    QFrame::resizeEvent(event);
+    TGroupBox::resizeEvent(event);
     arrangeButtons();
 }
 
@@ -175,19 +202,6 @@ void TRadioGroup::arrangeButtons()
         buttons_[static_cast<std::size_t>(i)]->setGeometry(
             (i / perColumn) * buttonWidth + 8, (i % perColumn) * buttonHeight + topMargin, buttonWidth, buttonHeight);
     }
-}
-
-void TRadioGroup::paintEvent(QPaintEvent*)
-{
-    // An etched frame whose top runs through the middle of the (absent)
-    // caption line.
-    QPainter painter(this);
-    const int top = QFontMetrics(font()).height() / 2;
-    const QRect r(0, top, width() - 1, height() - top - 1);
-    painter.setPen(QColor(160, 160, 160));
-    painter.drawRect(r.adjusted(0, 0, -1, -1));
-    painter.setPen(Qt::white);
-    painter.drawRect(r.adjusted(1, 1, 0, 0));
 }
 
 } // namespace widgets

@@ -60,9 +60,24 @@ private:
     QString caption_;
 };
 
-// Radio group: a framed box of radio items laid out in columns, with the
+// Group box in the classic look: an etched frame whose top edge runs through
+// the middle of the caption line, the caption over it at the left.
+class TGroupBox : public QFrame {
+    Q_OBJECT
+public:
+    explicit TGroupBox(const QString& caption = QString(), QWidget* parent = nullptr);
+    QString title() const { return caption_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString caption_;
+};
+
+// Radio group: a group box of radio items laid out in columns, with the
 // selected item as ItemIndex. The click signal comes from the user only.
-class TRadioGroup : public QFrame {
+class TRadioGroup : public TGroupBox {
     Q_OBJECT
 public:
     explicit TRadioGroup(const QStringList& items, int columns = 1, QWidget* parent = nullptr);
@@ -76,7 +91,6 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void arrangeButtons();

@@ -1,1 +1,352 @@
-// placeholder
+// The main window, its course catalogue and the About box, driven through
+// real keys and clicks.
+#include "app/Unit5.h"
+#include "drill/Unit3.h"
+#include "editor/Unit2.h"
+#include "support/FormFixture.h"
+#include "widgets/Controls.h"
+#include "widgets/SpinEdit.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using testsupport::Exists;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+const QString kDefault = QStringLiteral("Davirudazi dov ezezedu");
+
+class MainWindowTest : public testsupport::FormTest {
+protected:
+    QStringList ListedCourses() const
+    {
+        QStringList names;
+        for (int i = 0; i < form->CB1->count(); ++i)
+            names << form->CB1->itemText(i);
+        return names;
+    }
+
+    // A course folder holding the named (empty) lesson files.
+    void MakeCourse(const std::string& course, std::initializer_list<const char*> files)
+    {
+        fs::create_directory(File(course));
+        for (const char* name : files)
+            WriteFile(File(course + "/" + name), "a;b\r\n");
+    }
+
+    std::pair<QString, QString> Counts() const { return {form->st1->text(), form->ST2->text()}; }
+
+    void ClickItem(widgets::TRadioGroup* group, int index)
+    {
+        QTest::mouseClick(group->button(index), Qt::LeftButton, {}, QPoint(8, group->button(index)->height() / 2));
+    }
+};
+
+TEST_F(MainWindowTest, DesignedControlsAndWindow)
+{
+    Start();
+    struct Expected {
+        const char* name;
+        QRect geometry;
+        QString text;
+    };
+    const Expected controls[] = {
+        {"CB1", {0, 0, 281, 24}, kDefault},
+        {"Button6", {288, 0, 57, 25}, "Nový"},
+        {"GroupBox1", {0, 22, 349, 98}, "Zkoušení"},
+        {"RG1", {0, 33, 167, 65}, {}},
+        {"RG2", {165, 0, 184, 99}, {}},
+        {"RG3", {0, 113, 166, 41}, {}},
+        {"Panel3", {166, 121, 189, 34}, {}},
+        {"Label1", {7, 9, 43, 16}, "Lekce"},
+        {"ELe1", {54, 5, 57, 26}, {}},
+        {"Ele2", {124, 5, 57, 26}, {}},
+        {"Label2", {27, 157, 77, 16}, "počet lekcí"},
+        {"Label3", {7, 177, 65, 16}, "Lexidril:"},
+        {"st1", {75, 176, 38, 21}, {}},
+        {"Label4", {28, 199, 44, 16}, "Fráze:"},
+        {"ST2", {75, 197, 38, 21}, {}},
+        {"Button5", {166, 157, 107, 44}, "Test"},
+        {"Button7", {287, 157, 65, 25}, "Autor"},
+        {"Panel1", {52, 245, 117, 57}, {}},
+        {"Button1", {3, 3, 111, 25}, "Nová slovíčka"},
+        {"Button2", {3, 28, 111, 25}, "Nové fráze"},
+        {"Panel2", {166, 245, 140, 57}, {}},
+        {"Button3", {3, 3, 133, 25}, "Oprava slovíček"},
+        {"Button4", {3, 28, 133, 25}, "Oprava frází"},
+    };
+    for (const Expected& c : controls) {
+        SCOPED_TRACE(c.name);
+        auto* widget = form->findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->geometry(), c.geometry);
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            if (!c.text.isEmpty()) {
+                EXPECT_EQ(button->text(), c.text);
+            }
+            // Every caption fits its control in the designed font.
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), widget->width() - 4);
+        }
+        if (auto* label = qobject_cast<QLabel*>(widget); label && !c.text.isEmpty()) {
+            EXPECT_EQ(label->text(), c.text);
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), widget->width());
+        }
+    }
+    EXPECT_EQ(form->windowTitle(), "Lexidril");
+    EXPECT_EQ(form->size(), QSize(355, 302));
+    EXPECT_FALSE(form->Button6->isEnabled());
+    EXPECT_FALSE(form->Ele2->isVisible());
+    EXPECT_EQ(form->RG1->ItemIndex(), 0);
+    EXPECT_EQ(form->RG2->ItemIndex(), 2);
+    EXPECT_EQ(form->RG3->ItemIndex(), 0);
+    EXPECT_EQ(form->ELe1->toolTip(), "Číslo zkoušené lekce (od)");
+    EXPECT_EQ(form->Ele2->toolTip(), "Číslo zkoušené lekce (do)");
+    EXPECT_EQ(form->Button5->toolTip(), "Spuštění testu");
+    EXPECT_TRUE(form->GroupBox1->title() == "Zkoušení");
+    EXPECT_EQ(form->RG2->button(2)->text(), "Lexidril i fráze");
+    EXPECT_EQ(form->RG3->button(1)->text(), "Anglicky");
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(form->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // The other windows exist, hidden, owned by the main window.
+    ASSERT_TRUE(Form2 && Form3 && AboutBox);
+    EXPECT_FALSE(Form2->isVisible() || Form3->isVisible() || AboutBox->isVisible());
+}
+
+TEST_F(MainWindowTest, CreatesMissingCourseList)
+{
+    Start();
+    EXPECT_EQ(ReadFile(File("dir.txt")), "Davirudazi dov ezezedu\r\n");
+    EXPECT_EQ(ListedCourses(), QStringList{kDefault});
+    EXPECT_EQ(form->CB1->currentText(), kDefault);
+    EXPECT_EQ(Counts(), std::make_pair(QString("0"), QString("0")));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(MainWindowTest, EmptyCourseListIsReadAndNotWritten)
+{
+    WriteFile(File("dir.txt"), "");
+    Start();
+    EXPECT_EQ(ReadFile(File("dir.txt")), "");
+    EXPECT_TRUE(ListedCourses().isEmpty());
+    EXPECT_EQ(form->CB1->currentText(), kDefault);
+}
+
+TEST_F(MainWindowTest, CourseListLineEnds)
+{
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(end)));
+        WriteFile(File("dir.txt"), std::string("A") + end + end + "B" + end);
+        Start();
+        EXPECT_EQ(ListedCourses(), (QStringList{"A", "", "B"}));
+        EXPECT_EQ(form->CB1->currentText(), "A");
+        form.reset();
+    }
+}
+
+TEST_F(MainWindowTest, CzechCourseNamesAreWindows1250InListAndUtf8OnDisk)
+{
+    WriteFile(File("dir.txt"), "Ku\xf8\x61tka\r\n"); // "Kuřatka" in Windows-1250
+    MakeCourse("Kuřatka", {"1.slo", "2.slo", "1.fra"});
+    Start();
+    EXPECT_EQ(form->CB1->currentText(), "Kuřatka");
+    EXPECT_EQ(Counts(), std::make_pair(QString("2"), QString("1")));
+}
+
+TEST_F(MainWindowTest, UnreadableCourseListIsReportedAndStartUpGoesOn)
+{
+    fs::create_directory(File("dir.txt"));
+    WriteFile(File("Davirudazi dov ezezedu"), ""); // would be counted if start-up went on
+    Start();
+    ASSERT_EQ(Messages(dialogs::Kind::Error).size(), 1u);
+    EXPECT_EQ(form->CB1->currentText(), kDefault);
+    EXPECT_EQ(Counts(), std::make_pair(QString(), QString()));
+    EXPECT_EQ(form->ELe1->MinValue(), 1);
+    EXPECT_EQ(form->ELe1->MaxValue(), 999);
+    EXPECT_EQ(form->Ele2->MaxValue(), 999);
+    EXPECT_TRUE(Form2 && Form3 && AboutBox);
+}
+
+TEST_F(MainWindowTest, CountsFollowEveryKeystroke)
+{
+    MakeCourse("abc", {"1.slo", "2.SLO", "x.slo", ".3.slo", "1.fra", "notes.txt"});
+    fs::create_directory(File("abc/dir.slo"));
+    Start();
+    form->CB1->lineEdit()->clear();
+    Type(form->CB1, "ab");
+    EXPECT_EQ(Counts(), std::make_pair(QString("0"), QString("0")));
+    EXPECT_TRUE(form->Button6->isEnabled());
+    Type(form->CB1, "c");
+    // Folders and hidden files do not count; any letter case and any name do.
+    EXPECT_EQ(Counts(), std::make_pair(QString("3"), QString("1")));
+    // An empty box counts nothing and searches nothing.
+    form->CB1->lineEdit()->selectAll();
+    QTest::keyClick(form->CB1, Qt::Key_Backspace);
+    EXPECT_EQ(form->CB1->currentText(), "");
+    EXPECT_EQ(Counts(), std::make_pair(QString("0"), QString("0")));
+}
+
+TEST_F(MainWindowTest, PickingFromTheListCounts)
+{
+    WriteFile(File("dir.txt"), "A\r\nB\r\n");
+    MakeCourse("B", {"1.slo", "2.slo"});
+    Start();
+    form->CB1->setCurrentIndex(1);
+    emit form->CB1->activated(1);
+    EXPECT_EQ(Counts(), std::make_pair(QString("2"), QString("0")));
+    EXPECT_TRUE(form->Button6->isEnabled());
+}
+
+TEST_F(MainWindowTest, RefusesCourseNameCharactersDirTxtCannotHold)
+{
+    Start();
+    form->CB1->lineEdit()->clear();
+    const int beeps = widgets::BeepCount();
+    Type(form->CB1, QString::fromUtf8("Kuřø"));
+    EXPECT_EQ(form->CB1->currentText(), "Kuř");
+    EXPECT_EQ(widgets::BeepCount(), beeps + 1);
+}
+
+TEST_F(MainWindowTest, NewCourseCases)
+{
+    WriteFile(File("dir.txt"), "Listed\nGone\n");
+    fs::create_directory(File("Listed"));
+    fs::create_directory(File("Unlisted"));
+    Start();
+    auto pressNew = [&](const QString& name) {
+        form->CB1->lineEdit()->clear();
+        Type(form->CB1, name);
+        EXPECT_TRUE(form->Button6->isEnabled());
+        QTest::mouseClick(form->Button6, Qt::LeftButton);
+        EXPECT_FALSE(form->Button6->isEnabled());
+    };
+
+    pressNew("Listed"); // exists and listed: nothing changes
+    EXPECT_EQ(ReadFile(File("dir.txt")), "Listed\nGone\n");
+    pressNew("Unlisted"); // exists, not listed: not added
+    EXPECT_EQ(ListedCourses(), (QStringList{"Listed", "Gone"}));
+
+    pressNew("Gone"); // listed but its folder is gone: made again, listed twice
+    EXPECT_TRUE(fs::is_directory(File("Gone")));
+    EXPECT_EQ(ListedCourses(), (QStringList{"Listed", "Gone", "Gone"}));
+    EXPECT_EQ(ReadFile(File("dir.txt")), "Listed\r\nGone\r\nGone\r\n");
+
+    pressNew(QString::fromUtf8("Nová")); // a new name: made and listed, list in Windows-1250
+    EXPECT_TRUE(fs::is_directory(File("Nová")));
+    EXPECT_EQ(ReadFile(File("dir.txt")), "Listed\r\nGone\r\nGone\r\nNov\xe1\r\n");
+    EXPECT_EQ(form->CB1->currentText(), QString::fromUtf8("Nová"));
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(MainWindowTest, NewCourseWithEmptyBoxCreatesNothing)
+{
+    Start();
+    form->CB1->lineEdit()->clear();
+    Type(form->CB1, "x");
+    QTest::keyClick(form->CB1, Qt::Key_Backspace);
+    QTest::mouseClick(form->Button6, Qt::LeftButton);
+    EXPECT_FALSE(form->Button6->isEnabled());
+    EXPECT_EQ(ListedCourses(), QStringList{kDefault});
+    EXPECT_EQ(ReadFile(File("dir.txt")), "Davirudazi dov ezezedu\r\n");
+}
+
+TEST_F(MainWindowTest, NewCourseWhoseListCannotBeWritten)
+{
+    Start();
+    form->CB1->lineEdit()->clear();
+    Type(form->CB1, "Fresh");
+    fs::remove(File("dir.txt"));
+    fs::create_directory(File("dir.txt")); // the list can no longer be replaced
+    QTest::mouseClick(form->Button6, Qt::LeftButton);
+    EXPECT_EQ(Messages(dialogs::Kind::Error).size(), 1u);
+    EXPECT_TRUE(fs::is_directory(File("Fresh")));
+    EXPECT_EQ(ListedCourses(), (QStringList{kDefault, "Fresh"}));
+    EXPECT_TRUE(form->Button6->isEnabled());
+}
+
+TEST_F(MainWindowTest, LessonLimitsFollowTheKindOfLessons)
+{
+    WriteFile(File("dir.txt"), "C\r\n");
+    MakeCourse("C", {"1.slo", "2.slo", "3.slo", "4.slo", "5.slo", "1.fra", "2.fra", "3.fra"});
+    Start();
+    struct Case {
+        int item;
+        int limit;
+    };
+    for (const Case c : {Case{0, 5}, Case{1, 3}, Case{2, 3}}) {
+        ClickItem(form->RG2, c.item);
+        EXPECT_EQ(form->RG2->ItemIndex(), c.item);
+        EXPECT_EQ(form->ELe1->MaxValue(), c.limit);
+        EXPECT_EQ(form->Ele2->MaxValue(), c.limit);
+        EXPECT_EQ(Form2->ELekce->MaxValue(), c.limit);
+    }
+    // A number above a new limit stays until the box is stepped or left.
+    ClickItem(form->RG2, 0);
+    form->ELe1->setValue(5);
+    ClickItem(form->RG2, 1);
+    EXPECT_EQ(form->ELe1->text(), "5");
+    form->ELe1->setFocus();
+    QTest::keyClick(form->ELe1->edit(), Qt::Key_Down);
+    EXPECT_EQ(form->ELe1->text(), "3");
+}
+
+TEST_F(MainWindowTest, RangeBoxShowsAndHidesKeepingItsValue)
+{
+    Start();
+    ClickItem(form->RG1, 1);
+    EXPECT_TRUE(form->Ele2->isVisible());
+    form->Ele2->setText("7");
+    ClickItem(form->RG1, 0);
+    EXPECT_FALSE(form->Ele2->isVisible());
+    ClickItem(form->RG1, 1);
+    EXPECT_EQ(form->Ele2->text(), "7");
+}
+
+TEST_F(MainWindowTest, LetterTStartsTheTestAndThenReachesTheFocusedControl)
+{
+    Start();
+    form->CB1->lineEdit()->clear();
+    Type(form->CB1, "ku");
+    ASSERT_FALSE(Form3->isVisible());
+    Type(form->CB1, "t");
+    EXPECT_TRUE(Form3->isVisible());
+    EXPECT_EQ(form->CB1->currentText(), "kut");
+
+    Form3->hide();
+    const int beeps = widgets::BeepCount();
+    Type(form->ELe1, "T");
+    EXPECT_TRUE(Form3->isVisible());
+    EXPECT_EQ(form->ELe1->text(), "1"); // the number box refuses the letter
+    EXPECT_EQ(widgets::BeepCount(), beeps + 1);
+}
+
+TEST_F(MainWindowTest, AboutBoxIsCentredAndHidesOnOk)
+{
+    Start();
+    QTest::mouseClick(form->Button7, Qt::LeftButton);
+    ASSERT_TRUE(AboutBox->isVisible());
+    EXPECT_FALSE(AboutBox->isModal());
+    EXPECT_EQ(AboutBox->windowTitle(), "About");
+    EXPECT_EQ(AboutBox->size(), QSize(224, 153));
+    EXPECT_EQ(AboutBox->Label3->text(), "ver. 1.11");
+    EXPECT_EQ(AboutBox->Label4->text(), "17. 12. 2006");
+    const QPoint screenCentre = AboutBox->screen()->geometry().center();
+    EXPECT_LE((AboutBox->frameGeometry().center() - screenCentre).manhattanLength(), 2);
+    EXPECT_TRUE(AboutBox->OKButton->isDefault());
+    QTest::keyClick(AboutBox->OKButton, Qt::Key_Return);
+    EXPECT_FALSE(AboutBox->isVisible());
+    QTest::mouseClick(form->Button7, Qt::LeftButton);
+    AboutBox->close();
+    EXPECT_FALSE(AboutBox->isVisible());
+}
+
+} // namespace

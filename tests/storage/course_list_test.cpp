@@ -1,1 +1,171 @@
-// placeholder
+#include "storage/CourseList.h"
+
+#include "storage/StorageError.h"
+#include "support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using storage::StorageError;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using Names = std::vector<std::string>;
+
+template <class F> std::optional<StorageError> FailureOf(F&& f)
+{
+    try {
+        f();
+    } catch (const StorageError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+class CourseList : public ::testing::Test {
+protected:
+    TempDir dir{TempDir::Chdir::Yes};
+};
+
+TEST_F(CourseList, ReadingAcceptsEveryKindOfLineEnd)
+{
+    struct Case {
+        std::string bytes;
+        Names names;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"A\r\n\r\nB\r\n", {"A", "", "B"}},
+        {"A\n\nB\n", {"A", "", "B"}},
+        {"A\r\rB\r", {"A", "", "B"}},
+        {"A\r\n\r\nB", {"A", "", "B"}}, // last line without an end
+        {"A\r\nB\nC\rD", {"A", "B", "C", "D"}},
+        {"A\n\rB", {"A", "", "B"}},     // LF then CR: two line ends
+        {"\r\n", {""}},
+        {" spaces kept \r\n", {" spaces kept "}},
+        {"Angli\xe8tina\r\n\xc8" "e\x9atina\r\n", {"Angli\xe8tina", "\xc8" "e\x9atina"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        WriteFile("dir.txt", c.bytes);
+        EXPECT_EQ(storage::ReadCourseList("dir.txt"), c.names);
+    }
+}
+
+TEST_F(CourseList, LoadCreatesAMissingListWithTheDefaultCourse)
+{
+    EXPECT_THAT(storage::LoadCourseList("dir.txt", storage::kDefaultCourse), ElementsAre("Davirudazi dov ezezedu"));
+    EXPECT_EQ(ReadFile("dir.txt"), "Davirudazi dov ezezedu\r\n");
+}
+
+TEST_F(CourseList, LoadLeavesAnExistingListAsItIs)
+{
+    WriteFile("dir.txt", "");
+    EXPECT_TRUE(storage::LoadCourseList("dir.txt", storage::kDefaultCourse).empty());
+    EXPECT_EQ(ReadFile("dir.txt"), "");
+
+    WriteFile("dir.txt", "A\nB\n");
+    EXPECT_THAT(storage::LoadCourseList("dir.txt", storage::kDefaultCourse), ElementsAre("A", "B"));
+    EXPECT_EQ(ReadFile("dir.txt"), "A\nB\n");
+}
+
+TEST_F(CourseList, LoadRaisesWhatIsNotAMissingFile)
+{
+    ASSERT_EQ(mkdir("dir.txt", 0777), 0);
+    const auto folder = FailureOf([] { storage::LoadCourseList("dir.txt", storage::kDefaultCourse); });
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->code(), EISDIR);
+    rmdir("dir.txt");
+
+    WriteFile("dir.txt", "A\r\n");
+    chmod("dir.txt", 0);
+    std::optional<StorageError> unreadable;
+    testsupport::WithoutRootOverride(
+        [&] { unreadable = FailureOf([] { storage::LoadCourseList("dir.txt", storage::kDefaultCourse); }); });
+    ASSERT_TRUE(unreadable);
+    EXPECT_THAT(unreadable->what(), HasSubstr("Permission denied"));
+
+    // A list that cannot be created is raised too.
+    const auto uncreatable = FailureOf([] { storage::LoadCourseList("no folder/dir.txt", "X"); });
+    ASSERT_TRUE(uncreatable);
+    EXPECT_EQ(uncreatable->code(), ENOENT);
+}
+
+TEST_F(CourseList, WriteEndsEveryEntryWithCrLf)
+{
+    WriteFile("dir.txt", "A\nB\n");
+    storage::WriteCourseList("dir.txt", {"A", "", "B", "Nov\xfd kurz"});
+    EXPECT_EQ(ReadFile("dir.txt"), "A\r\n\r\nB\r\nNov\xfd kurz\r\n");
+    EXPECT_THAT(storage::ReadCourseList("dir.txt"), ElementsAre("A", "", "B", "Nov\xfd kurz"));
+}
+
+TEST_F(CourseList, AReadOnlyListIsNotReplaced)
+{
+    WriteFile("dir.txt", "A\r\n");
+    chmod("dir.txt", 0444);
+    std::optional<StorageError> failure;
+    testsupport::WithoutRootOverride([&] { failure = FailureOf([] { storage::WriteCourseList("dir.txt", {"A", "B"}); }); });
+    ASSERT_TRUE(failure);
+    EXPECT_THAT(failure->what(), HasSubstr("Permission denied"));
+    EXPECT_EQ(ReadFile("dir.txt"), "A\r\n");
+}
+
+TEST_F(CourseList, CreateCourseFolderMakesOneNewFolder)
+{
+    EXPECT_TRUE(storage::CreateCourseFolder("Nov\xfd"));
+    EXPECT_FALSE(storage::CreateCourseFolder("Nov\xfd")); // exists already
+    EXPECT_FALSE(storage::CreateCourseFolder(""));
+    EXPECT_FALSE(storage::CreateCourseFolder("missing/child"));
+    struct stat st {};
+    ASSERT_EQ(stat("Nov\xfd", &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(CourseList, CountsLessonFilesOnly)
+{
+    const std::string course = "Kurz";
+    ASSERT_EQ(mkdir(course.c_str(), 0777), 0);
+    for (const char* name : {"1.slo", "2.SLO", "3.Slo", "slovicka.slo", "1.fra", "2.FRA", "1.slo.bak", "notes.txt",
+                             "slo", "x.sl", ".4.slo", ".slo", ".5.fra"})
+        WriteFile(course + "/" + name, "a;b\r\n");
+    WriteFile(course + "/7.slo", "");
+    chmod((course + "/7.slo").c_str(), 0444);            // read-only: counted
+    mkdir((course + "/8.slo").c_str(), 0777);            // folders: not counted
+    mkdir((course + "/3.fra").c_str(), 0777);
+    symlink("1.slo", (course + "/9.slo").c_str());       // a link to a file: counted
+    symlink("8.slo", (course + "/10.slo").c_str());      // a link to a folder: not
+    symlink("nowhere", (course + "/11.slo").c_str());    // a dangling link: not
+
+    // words: 1, 2, 3, slovicka, 7, 9; phrases: 1, 2
+    const storage::LessonCounts counts = storage::CountLessons(course);
+    EXPECT_EQ(counts.words, 6);
+    EXPECT_EQ(counts.phrases, 2);
+
+    const storage::LessonCounts absolute = storage::CountLessons(dir / course);
+    EXPECT_EQ(absolute.words, 6);
+    EXPECT_EQ(absolute.phrases, 2);
+}
+
+TEST_F(CourseList, NoFolderNoLessons)
+{
+    WriteFile("a file.slo", "");
+    for (const std::string course : {"missing", "", "a file.slo"}) {
+        const storage::LessonCounts counts = storage::CountLessons(course);
+        EXPECT_EQ(counts.words, 0) << course;
+        EXPECT_EQ(counts.phrases, 0) << course;
+    }
+}
+
+} // namespace

@@ -1,1 +1,329 @@
-// placeholder
+#include "storage/LessonFiles.h"
+
+#include "storage/StorageError.h"
+#include "support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using storage::Item;
+using storage::LessonKind;
+using storage::StorageError;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// Every entry of a folder, hidden ones included (a left-over temporary file
+// would be hidden).
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(dir))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.emplace_back(e->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t Mode(const std::string& path)
+{
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// The failure a call raises, if any.
+template <class F> std::optional<StorageError> FailureOf(F&& f)
+{
+    try {
+        f();
+    } catch (const StorageError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+// Lessons live in a course folder below the current folder, as in the program.
+class LessonFiles : public ::testing::Test {
+protected:
+    TempDir dir{TempDir::Chdir::Yes};
+    const std::string course = "Kurz \xe8" "e\x9atiny"; // "Kurz češtiny"
+    std::string lesson = course + "/1.slo";
+    const std::string oldBytes = "old;star\xfd\r\nkeep;dr\x9e" "et\r\n";
+
+    void SetUp() override { ASSERT_EQ(mkdir(course.c_str(), 0777), 0); }
+};
+
+TEST_F(LessonFiles, RoundTripKeepsBytesAndSpaces)
+{
+    const std::vector<Item> rows = {
+        {"yellow", "\x9e" "lut\xfd"},                 // žlutý
+        {" leading and trailing ", "  mezery  "},
+        {"\xe8\xf8\xfd", "\xc8\xd8\xdd"},              // čřý ČŘÝ
+    };
+    EXPECT_EQ(storage::WriteLessonItems(lesson, rows), 3);
+    EXPECT_EQ(ReadFile(lesson), "yellow;\x9e" "lut\xfd\r\n leading and trailing ;  mezery  \r\n\xe8\xf8\xfd;\xc8\xd8\xdd\r\n");
+    EXPECT_EQ(storage::ReadLessonItems(lesson), rows);
+}
+
+TEST_F(LessonFiles, WritesOnlyCompleteRowsWithoutGaps)
+{
+    const std::vector<Item> rows = {{"a", "b"}, {"", "only czech"}, {"only english", ""}, {"", ""}, {"c", "d"}};
+    EXPECT_EQ(storage::WriteLessonItems(lesson, rows), 2);
+    EXPECT_EQ(ReadFile(lesson), "a;b\r\nc;d\r\n");
+}
+
+TEST_F(LessonFiles, ZeroRowsGiveAZeroByteLessonWithNoItems)
+{
+    WriteFile(lesson, oldBytes);
+    EXPECT_EQ(storage::WriteLessonItems(lesson, {{"", "x"}}), 0);
+    EXPECT_EQ(ReadFile(lesson), "");
+    EXPECT_TRUE(storage::ReadLessonItems(lesson).empty());
+}
+
+TEST_F(LessonFiles, SemicolonInsideATextIsWrittenAsItIs)
+{
+    EXPECT_EQ(storage::WriteLessonItems(lesson, {{"a;b", "c;d"}}), 1);
+    EXPECT_EQ(ReadFile(lesson), "a;b;c;d\r\n");
+    EXPECT_THAT(storage::ReadLessonItems(lesson), ElementsAre(Item{"a", "b"}));
+}
+
+TEST_F(LessonFiles, ReadingFollowsTheLineRules)
+{
+    struct Case {
+        std::string bytes;
+        std::vector<Item> items;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"a;b\r\nc;d\r\n", {{"a", "b"}, {"c", "d"}}},
+        {"a;b\nc;d\n", {{"a", "b"}, {"c", "d"}}},
+        {"a;b\r\nc;d", {{"a", "b"}, {"c", "d"}}},                  // last line without an end
+        {"a;b\r\n\r\nc;d\r\n", {{"a", "b"}, {"", ""}, {"c", "d"}}}, // empty line, empty item
+        {"\n", {{"", ""}}},
+        {"a\r;b\r\n", {{"a", "b"}}},                               // a CR elsewhere is dropped
+        {"a;b\r\r\n", {{"a", "b"}}},
+        {"a;b\rc;d\n", {{"a", "bc"}}},                              // ... and ends no line
+        {"a;b\r", {{"a", "b"}}},
+        {" a ; b \r\n", {{" a ", " b "}}},
+        {"english only\r\n", {{"english only", ""}}},
+        {"en;cz;rest;more\r\n", {{"en", "cz"}}},
+        {";cz\r\n", {{"", "cz"}}},
+        {"a;b\r\n\x1a" "c;d\r\n", {{"a", "b"}}},                   // Ctrl+Z ends the lesson
+        {"\x1a" "a;b\r\n", {}},
+        {"a;b\x1a;c\r\nd;e\r\n", {{"a", "b\x1a"}, {"d", "e"}}},     // ... only at the start of a line
+        {"\xe8;\xf8\r\n", {{"\xe8", "\xf8"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        WriteFile(lesson, c.bytes);
+        EXPECT_EQ(storage::ReadLessonItems(lesson), c.items);
+    }
+}
+
+TEST_F(LessonFiles, ReadsLinesOfAnyLength)
+{
+    const std::string english(3'000'000, 'e');
+    const std::string czech(1'000'000, '\xe8');
+    WriteFile(lesson, "x;y\r\n" + english + ";" + czech + "\r\nz;w");
+    EXPECT_THAT(storage::ReadLessonItems(lesson), ElementsAre(Item{"x", "y"}, Item{english, czech}, Item{"z", "w"}));
+}
+
+TEST_F(LessonFiles, LessonFileNameJoinsItsPartsUnchanged)
+{
+    EXPECT_EQ(storage::LessonFileName("kurz", "3", LessonKind::Words), "kurz/3.slo");
+    EXPECT_EQ(storage::LessonFileName("kurz", "03", LessonKind::Phrases), "kurz/03.fra");
+    EXPECT_EQ(storage::LessonFileName("/abs/k urz ", " 12", LessonKind::Words), "/abs/k urz / 12.slo");
+}
+
+TEST_F(LessonFiles, LessonExistsForAnyEntryOfThatName)
+{
+    WriteFile(course + "/1.slo", "");
+    WriteFile(course + "/.2.slo", "");
+    WriteFile(course + "/3.slo", "");
+    chmod((course + "/3.slo").c_str(), 0444);
+    mkdir((course + "/4.slo").c_str(), 0777);
+    symlink("nowhere", (course + "/5.slo").c_str());
+    for (const char* name : {"/1.slo", "/.2.slo", "/3.slo", "/4.slo", "/5.slo"})
+        EXPECT_TRUE(storage::LessonExists(course + name)) << name;
+    EXPECT_FALSE(storage::LessonExists(course + "/1.fra"));
+    EXPECT_FALSE(storage::LessonExists("missing/1.slo"));
+}
+
+TEST_F(LessonFiles, EnsureCourseFolderCreatesOneLevelOnly)
+{
+    storage::EnsureCourseFolder("nový");
+    EXPECT_TRUE(Entries("nový").empty());
+    struct stat st {};
+    ASSERT_EQ(stat("nový", &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+    storage::EnsureCourseFolder("a/b"); // parent missing: nothing, silently
+    EXPECT_FALSE(testsupport::Exists("a"));
+
+    WriteFile("plain", "x"); // a file of that name counts as found
+    storage::EnsureCourseFolder("plain");
+    EXPECT_EQ(ReadFile("plain"), "x");
+
+    storage::EnsureCourseFolder(".hidden"); // not seen, so it is created
+    EXPECT_EQ(stat(".hidden", &st), 0);
+
+    WriteFile(lesson, oldBytes); // an existing course keeps its lessons
+    storage::EnsureCourseFolder(course);
+    EXPECT_EQ(ReadFile(lesson), oldBytes);
+
+    const auto before = Entries(".");
+    storage::EnsureCourseFolder("");
+    EXPECT_EQ(Entries("."), before);
+}
+
+TEST_F(LessonFiles, WordAndPhraseLessonsAreIndependent)
+{
+    const std::string words = storage::LessonFileName(course, "2", LessonKind::Words);
+    const std::string phrases = storage::LessonFileName(course, "2", LessonKind::Phrases);
+    storage::WriteLessonItems(words, {{"dog", "pes"}});
+    EXPECT_FALSE(storage::LessonExists(phrases));
+    storage::WriteLessonItems(phrases, {{"good morning", "dobré ráno"}});
+    EXPECT_THAT(storage::ReadLessonItems(words), ElementsAre(Item{"dog", "pes"}));
+    EXPECT_THAT(storage::ReadLessonItems(phrases), ElementsAre(Item{"good morning", "dobré ráno"}));
+}
+
+TEST_F(LessonFiles, DeleteLessonRemovesTheFile)
+{
+    WriteFile(lesson, oldBytes);
+    storage::DeleteLesson(lesson);
+    EXPECT_FALSE(storage::LessonExists(lesson));
+    const auto failure = FailureOf([&] { storage::DeleteLesson(lesson); });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code(), ENOENT);
+}
+
+TEST_F(LessonFiles, ReplacingKeepsPermissionsAndNewFilesFollowTheUmask)
+{
+    WriteFile(lesson, oldBytes);
+    chmod(lesson.c_str(), 0640);
+    storage::WriteLessonItems(lesson, {{"a", "b"}});
+    EXPECT_EQ(Mode(lesson), 0640u);
+
+    const mode_t previous = umask(027);
+    storage::WriteLessonItems(course + "/2.slo", {{"a", "b"}});
+    umask(previous);
+    EXPECT_EQ(Mode(course + "/2.slo"), 0640u);
+    EXPECT_THAT(Entries(course), ElementsAre("1.slo", "2.slo"));
+}
+
+TEST_F(LessonFiles, ALinkIsWrittenThrough)
+{
+    WriteFile("elsewhere.slo", oldBytes);
+    ASSERT_EQ(symlink("../elsewhere.slo", lesson.c_str()), 0);
+    storage::WriteLessonItems(lesson, {{"a", "b"}});
+    struct stat st {};
+    ASSERT_EQ(lstat(lesson.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFile("elsewhere.slo"), "a;b\r\n");
+}
+
+// --- failures: raised with the system's description, old lesson untouched,
+// no temporary file left behind.
+
+TEST_F(LessonFiles, AFolderWhereTheLessonShouldBeFails)
+{
+    ASSERT_EQ(mkdir(lesson.c_str(), 0777), 0);
+    const auto writing = FailureOf([&] { storage::WriteLessonItems(lesson, {{"a", "b"}}); });
+    ASSERT_TRUE(writing);
+    EXPECT_EQ(writing->code(), EISDIR);
+    EXPECT_THAT(writing->what(), HasSubstr("Is a directory"));
+    EXPECT_THAT(writing->what(), HasSubstr(lesson));
+    EXPECT_THAT(Entries(course), ElementsAre("1.slo"));
+    EXPECT_TRUE(Entries(lesson).empty());
+
+    const auto read = FailureOf([&] { storage::ReadLessonItems(lesson); });
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->code(), EISDIR);
+}
+
+TEST_F(LessonFiles, AReadOnlyLessonIsNotReplaced)
+{
+    WriteFile(lesson, oldBytes);
+    chmod(lesson.c_str(), 0444);
+    std::optional<StorageError> failure;
+    testsupport::WithoutRootOverride([&] { failure = FailureOf([&] { storage::WriteLessonItems(lesson, {{"a", "b"}}); }); });
+    ASSERT_TRUE(failure);
+    EXPECT_THAT(failure->what(), HasSubstr("Permission denied"));
+    EXPECT_EQ(ReadFile(lesson), oldBytes);
+    EXPECT_EQ(Mode(lesson), 0444u);
+    EXPECT_THAT(Entries(course), ElementsAre("1.slo"));
+}
+
+TEST_F(LessonFiles, AReadOnlyFolderFailsAndKeepsTheLesson)
+{
+    WriteFile(lesson, oldBytes);
+    chmod(course.c_str(), 0555);
+    std::optional<StorageError> failure;
+    testsupport::WithoutRootOverride([&] { failure = FailureOf([&] { storage::WriteLessonItems(lesson, {{"a", "b"}}); }); });
+    chmod(course.c_str(), 0755);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code(), EACCES);
+    EXPECT_THAT(failure->what(), HasSubstr("Permission denied"));
+    EXPECT_EQ(ReadFile(lesson), oldBytes);
+    EXPECT_THAT(Entries(course), ElementsAre("1.slo"));
+}
+
+TEST_F(LessonFiles, AMissingCourseFolderFails)
+{
+    const auto failure = FailureOf([&] { storage::WriteLessonItems("no such course/1.slo", {{"a", "b"}}); });
+    ASSERT_TRUE(failure);
+    EXPECT_THAT(failure->what(), HasSubstr("No such file or directory"));
+    const auto read = FailureOf([&] { storage::ReadLessonItems(course + "/9.slo"); });
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->code(), ENOENT);
+}
+
+TEST_F(LessonFiles, AWriteThatFailsPartWayKeepsTheOldLessonByteForByte)
+{
+    WriteFile(lesson, oldBytes);
+    std::vector<Item> rows(20'000, Item{"a longer English phrase", "del\xb9\xed \xe8" "esk\xe1 fr\xe1ze"});
+
+    // Files may grow to 64 KiB only; the new lesson needs about 1 MiB. With
+    // SIGXFSZ ignored the write comes back short, then with EFBIG.
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = previous;
+    lowered.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    const auto failure = FailureOf([&] { storage::WriteLessonItems(lesson, rows); });
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code(), EFBIG);
+    EXPECT_THAT(failure->what(), HasSubstr("File too large"));
+    EXPECT_EQ(ReadFile(lesson), oldBytes);
+    EXPECT_THAT(Entries(course), ElementsAre("1.slo"));
+
+    // With the limit back the same save goes through.
+    EXPECT_EQ(storage::WriteLessonItems(lesson, rows), 20'000);
+    EXPECT_EQ(storage::ReadLessonItems(lesson), rows);
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+#pragma once
+// Fixture for window tests: a fresh working folder, the real main window
+// (which creates the other windows), and message boxes answered in advance.
+#include "app/Unit1.h"
+#include "support/TempDir.h"
+#include "widgets/Dialogs.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace testsupport {
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dialogs::SetResponder([this](const dialogs::Request& request) {
+            shown.push_back(request);
+            if (request.kind != dialogs::Kind::Question || answers.empty())
+                return true;
+            const bool answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        dialogs::SetResponder({});
+    }
+
+    // Creates and shows the main window in the working folder.
+    TForm1& Start()
+    {
+        form = std::make_unique<TForm1>();
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return *form;
+    }
+
+    std::string File(const std::string& name) const { return dir / name; }
+
+    // Texts of the message boxes shown so far.
+    std::vector<QString> Messages(dialogs::Kind kind) const
+    {
+        std::vector<QString> texts;
+        for (const dialogs::Request& request : shown)
+            if (request.kind == kind)
+                texts.push_back(request.text);
+        return texts;
+    }
+
+    // Types text key by key into the widget (or the control that has the
+    // focus in its window, when the widget hands its focus on).
+    static void Type(QWidget* widget, const QString& text)
+    {
+        widget->setFocus();
+        QWidget* target = widget->focusProxy() ? widget->focusProxy() : widget;
+        for (QChar c : text) {
+            const QChar upper = c.toUpper();
+            const Qt::Key key = upper.unicode() < 128 ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
+            QTest::sendKeyEvent(QTest::Press, target, key, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, target, key, QString(c), Qt::NoModifier);
+        }
+    }
+
+    TempDir dir{TempDir::Chdir::Yes};
+    std::vector<dialogs::Request> shown;
+    std::deque<bool> answers; // for questions; messages are always confirmed
+    std::unique_ptr<TForm1> form;
+};
+
+} // namespace testsupport
