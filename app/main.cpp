@@ -2,10 +2,14 @@
 #include "app/Unit1.h"
 #include "widgets/Application.h"
 
+#include <QIcon>
+
 int main(int argc, char** argv)
 {
     // SharedWork exists already: it is made before main() runs.
     widgets::Application app(argc, argv);
+    app.setWindowIcon(QIcon(QStringLiteral(":/lexidril.svg")));
+    app.setDesktopFileName(QStringLiteral("lexidril"));
     app.setQuitOnLastWindowClosed(false);
     TForm1 form;
     QObject::connect(&form, &TForm1::closed, &app, &QApplication::quit);

@@ -7,11 +7,17 @@ LEXIDRIL_BUILD="$LEXIDRIL_ROOT/build"
 
 LEXIDRIL_PACKAGES=(
   g++ cmake make pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libqt6svg6 dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libespeak-ng-dev espeak-ng-data
   libxcb1-dev
   xvfb xauth fonts-liberation2
+)
+
+# The extra checks (scripts/sanitize, scripts/fuzz): clang with its sanitizer
+# and libFuzzer runtimes, and llvm-symbolizer for readable stack traces.
+LEXIDRIL_CHECK_PACKAGES=(
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 lexidril_install_packages() {

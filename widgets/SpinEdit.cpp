@@ -8,21 +8,38 @@
 #include <QToolButton>
 
 #include <charconv>
+#include <cstdint>
 
 namespace {
 
-// A whole number: an optional sign and decimal digits, within 32 bits.
+// A whole number: one optional sign and decimal digits, within 32 bits.
 bool ParseWhole(const QString& text, std::int32_t& value)
 {
     const QByteArray bytes = text.toLatin1();
     const char* first = bytes.constData();
     const char* last = first + bytes.size();
-    if (first != last && *first == '+')
+    const bool negative = first != last && *first == '-';
+    if (first != last && (*first == '+' || *first == '-'))
         ++first;
-    if (first == last)
+    if (first == last || *first < '0' || *first > '9')
         return false;
-    const auto [end, error] = std::from_chars(first, last, value);
-    return error == std::errc() && end == last && text.size() == bytes.size();
+    // The digits in 64 bits, so that the most negative value fits too.
+    std::int64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(first, last, magnitude);
+    if (error != std::errc() || end != last)
+        return false;
+    const std::int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue < INT32_MIN || signedValue > INT32_MAX)
+        return false;
+    value = static_cast<std::int32_t>(signedValue);
+    return true;
+}
+
+// The focus moves to another control. Switching to another window or opening
+// a menu leaves the focus where it is, to come back to.
+bool LeavesBox(const QFocusEvent* event)
+{
+    return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
 }
 
 bool IsAcceptedCharacter(QChar c)
@@ -49,6 +66,13 @@ TSpinEdit::TSpinEdit(QWidget* parent)
     }
     connect(up_, &QToolButton::clicked, this, &TSpinEdit::stepUp);
     connect(down_, &QToolButton::clicked, this, &TSpinEdit::stepDown);
+    // Pressing an arrow puts the focus into the box, as a click on it would.
+    for (QToolButton* button : {up_, down_}) {
+        connect(button, &QToolButton::pressed, this, [this] {
+            if (isEnabled() && !edit_->hasFocus())
+                edit_->setFocus(Qt::MouseFocusReason);
+        });
+    }
     connect(edit_, &QLineEdit::textChanged, this, &TSpinEdit::changed);
     edit_->installEventFilter(this);
 }
@@ -127,7 +151,7 @@ bool TSpinEdit::eventFilter(QObject* watched, QEvent* event)
                     }
                 }
             }
-        } else if (event->type() == QEvent::FocusOut) {
+        } else if (event->type() == QEvent::FocusOut && LeavesBox(static_cast<QFocusEvent*>(event))) {
             const std::int32_t value = Value();
             if (CheckValue(value) != value)
                 setValue(value);

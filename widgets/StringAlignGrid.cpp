@@ -1,1 +1,695 @@
-// placeholder
+#include "widgets/StringAlignGrid.h"
+
+#include "widgets/Controls.h"
+
+#include <QAbstractTableModel>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QValidator>
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+// The grid line drawn between cells; ColWidth and DefaultRowHeight leave it
+// out, as the classic grid does.
+constexpr int kGridLine = 1;
+constexpr int kDefaultColWidth = 64;
+
+bool IsPrintable(const QString& text)
+{
+    return !text.isEmpty()
+        && std::none_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+bool HasCommandModifier(const QKeyEvent* event)
+{
+    return event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+// The piece that an edit put into `before` to give `after`: what remains of
+// `after` once the common start and end are taken off. For a typed character
+// or a paste this is exactly the inserted text (or, when the same characters
+// repeat around the place, a rotation of it with the same characters).
+QString InsertedText(const QString& before, const QString& after)
+{
+    const qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < shorter && before[prefix] == after[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < shorter - prefix && before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+        ++suffix;
+    return after.mid(prefix, after.size() - prefix - suffix);
+}
+
+} // namespace
+
+namespace widgets {
+
+// --- the texts
+
+class StringGridModel final : public QAbstractTableModel {
+public:
+    StringGridModel(int colCount, int rowCount, QObject* parent)
+        : QAbstractTableModel(parent)
+        , cols_(colCount)
+        , rowCount_(rowCount)
+        , cells_(static_cast<std::size_t>(colCount) * static_cast<std::size_t>(rowCount))
+    {
+    }
+
+    int cols() const { return cols_; }
+    int rows() const { return rowCount_; }
+
+    QString text(int col, int row) const
+    {
+        if (col < 0 || col >= cols_ || row < 0 || row >= storedRows())
+            return QString();
+        return cells_[at(col, row)];
+    }
+
+    void setText(int col, int row, const QString& text)
+    {
+        if (col < 0 || col >= cols_ || row < 0)
+            return;
+        if (row >= storedRows())
+            cells_.resize(static_cast<std::size_t>(row + 1) * static_cast<std::size_t>(cols_));
+        cells_[at(col, row)] = text;
+        if (row == 0)
+            emit headerDataChanged(Qt::Horizontal, col, col);
+        else if (row < rowCount_)
+            emit dataChanged(index(row - 1, col), index(row - 1, col));
+    }
+
+    void setRowCount(int count)
+    {
+        if (count < rowCount_) {
+            beginRemoveRows(QModelIndex(), count - 1, rowCount_ - 2);
+            rowCount_ = count;
+            store(count);
+            endRemoveRows();
+        } else if (count > rowCount_) {
+            beginInsertRows(QModelIndex(), rowCount_ - 1, count - 2);
+            rowCount_ = count;
+            store(count);
+            endInsertRows();
+        } else {
+            store(count);
+        }
+    }
+
+    void setColCount(int count)
+    {
+        beginResetModel();
+        std::vector<QString> cells(static_cast<std::size_t>(count) * static_cast<std::size_t>(rowCount_));
+        const int kept = std::min(count, cols_);
+        for (int row = 0; row < rowCount_; ++row) {
+            for (int col = 0; col < kept; ++col)
+                cells[static_cast<std::size_t>(row) * count + col] = std::move(cells_[at(col, row)]);
+        }
+        cells_ = std::move(cells);
+        cols_ = count;
+        endResetModel();
+    }
+
+    void assignRows(int firstRow, const std::vector<QStringList>& rows, int rowCount)
+    {
+        beginResetModel();
+        const long long needed = firstRow + static_cast<long long>(rows.size());
+        const int count = rowCount >= 1 ? rowCount : static_cast<int>(std::max<long long>(rowCount_, needed));
+        store(std::max(count, storedRows()));
+        const int last = static_cast<int>(std::min<long long>(needed, count));
+        for (int row = firstRow; row < last; ++row) {
+            const QStringList& texts = rows[static_cast<std::size_t>(row - firstRow)];
+            for (int col = 0; col < cols_; ++col)
+                cells_[at(col, row)] = col < texts.size() ? texts[col] : QString();
+        }
+        rowCount_ = count;
+        store(count);
+        endResetModel();
+    }
+
+    void clearRows(int firstRow)
+    {
+        firstRow = std::max(firstRow, 0);
+        for (int row = firstRow; row < storedRows(); ++row) {
+            for (int col = 0; col < cols_; ++col)
+                cells_[at(col, row)] = QString();
+        }
+        if (firstRow == 0)
+            emit headerDataChanged(Qt::Horizontal, 0, cols_ - 1);
+        const int first = std::max(firstRow, 1);
+        if (first < rowCount_)
+            emit dataChanged(index(first - 1, 0), index(rowCount_ - 2, cols_ - 1));
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : rowCount_ - 1;
+    }
+
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : cols_;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return QVariant();
+        return cells_[at(index.column(), index.row() + 1)];
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (!index.isValid() || role != Qt::EditRole)
+            return false;
+        setText(index.column(), index.row() + 1, value.toString());
+        return true;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return QVariant();
+        if (orientation == Qt::Horizontal)
+            return section >= 0 && section < cols_ ? cells_[at(section, 0)] : QString();
+        return QString::number(section + 1);
+    }
+
+private:
+    int storedRows() const { return static_cast<int>(cells_.size() / static_cast<std::size_t>(cols_)); }
+    std::size_t at(int col, int row) const
+    {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(col);
+    }
+    void store(int rows) { cells_.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols_)); }
+
+    int cols_;
+    int rowCount_; // counts the header row
+    // Row by row, header first; may hold rows written beyond rowCount_.
+    std::vector<QString> cells_;
+};
+
+// --- the cell editor
+
+// Refuses what the grid's text filter refuses, however it gets into the edit
+// (typing, pasting by key or menu, dropping, input methods): the line edit
+// undoes a change that the validator calls invalid, whole.
+class InsertionFilter final : public QValidator {
+public:
+    InsertionFilter(const TStringAlignGrid* grid, QObject* parent)
+        : QValidator(parent)
+        , grid_(grid)
+    {
+    }
+
+    void setBaseline(const QString& text) { baseline_ = text; }
+
+    State validate(QString& input, int&) const override
+    {
+        if (const TStringAlignGrid::TextFilter& filter = grid_->textFilter()) {
+            const QString inserted = InsertedText(baseline_, input);
+            if (!inserted.isEmpty() && !filter(inserted))
+                return Invalid;
+        }
+        baseline_ = input; // the line edit keeps what is not invalid
+        return Acceptable;
+    }
+
+private:
+    const TStringAlignGrid* grid_;
+    mutable QString baseline_;
+};
+
+class StringGridEditor final : public QLineEdit {
+public:
+    StringGridEditor(TStringAlignGrid* grid, QWidget* parent)
+        : QLineEdit(parent)
+        , grid_(grid)
+        , filter_(new InsertionFilter(grid, this))
+    {
+        setFrame(false);
+        setValidator(filter_);
+        connect(this, &QLineEdit::inputRejected, this, [] { widgets::Beep(); });
+    }
+
+    void load(const QString& text)
+    {
+        filter_->setBaseline(text);
+        setText(text);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QLineEdit::keyPressEvent(event);
+        if (!event->isAccepted())
+            grid_->editorKeyUnused(event);
+    }
+
+private:
+    TStringAlignGrid* grid_;
+    InsertionFilter* filter_;
+};
+
+class StringGridDelegate final : public QStyledItemDelegate {
+public:
+    explicit StringGridDelegate(TStringAlignGrid* grid)
+        : QStyledItemDelegate(grid)
+        , grid_(grid)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* editor = new StringGridEditor(grid_, parent);
+        grid_->editorOpened(editor, index);
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        static_cast<StringGridEditor*>(editor)->load(index.data(Qt::EditRole).toString());
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* editor = qobject_cast<QWidget*>(object);
+            if (editor && grid_->editorKeyPress(editor, static_cast<QKeyEvent*>(event)))
+                return true;
+        }
+        // Escape reverts; losing the focus commits.
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    TStringAlignGrid* grid_;
+};
+
+} // namespace widgets
+
+// --- TStringAlignGrid
+
+TStringAlignGrid::TStringAlignGrid(QWidget* parent, int colCount, int rowCount)
+    : QTableView(parent)
+    , model_(new widgets::StringGridModel(std::max(colCount, 1), std::max(rowCount, 1), this))
+    , delegate_(new widgets::StringGridDelegate(this))
+{
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
+    setSelectionMode(ContiguousSelection);
+    setSelectionBehavior(SelectItems);
+    setTabKeyNavigation(false);
+    setShowGrid(true);
+    setGridStyle(Qt::SolidLine);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
+    setCornerButtonEnabled(false);
+    setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollMode(ScrollPerItem);
+    setDragEnabled(false);
+    setAcceptDrops(false);
+
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+
+    QHeaderView* header = horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionsClickable(false);
+    header->setSectionsMovable(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setTextElideMode(Qt::ElideNone);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setMinimumSectionSize(1);
+    header->setDefaultSectionSize(kDefaultColWidth + kGridLine);
+    for (int col = 0; col < ColCount(); ++col)
+        header->resizeSection(col, kDefaultColWidth + kGridLine);
+    applyRowHeight();
+    restoreCursor(0, 1);
+}
+
+TStringAlignGrid::~TStringAlignGrid() = default;
+
+int TStringAlignGrid::ColCount() const
+{
+    return model_->cols();
+}
+
+void TStringAlignGrid::setColCount(int count)
+{
+    count = std::max(count, 1);
+    if (count == ColCount())
+        return;
+    const int old = ColCount();
+    resetKeeping([&] { model_->setColCount(count); });
+    for (int col = old; col < count; ++col)
+        horizontalHeader()->resizeSection(col, kDefaultColWidth + kGridLine);
+}
+
+int TStringAlignGrid::RowCount() const
+{
+    return model_->rows();
+}
+
+void TStringAlignGrid::setRowCount(int count)
+{
+    count = std::max(count, 1);
+    const int col = Col();
+    const int row = Row();
+    model_->setRowCount(count);
+    // The classic grid keeps its cursor, pulled up into a shrunk grid.
+    if (count > 1 && (!currentIndex().isValid() || row >= count))
+        restoreCursor(col, std::min(row, count - 1));
+}
+
+int TStringAlignGrid::ColWidth(int col) const
+{
+    if (col < 0 || col >= ColCount())
+        return 0;
+    return horizontalHeader()->sectionSize(col) - kGridLine;
+}
+
+void TStringAlignGrid::setColWidth(int col, int width)
+{
+    if (col < 0 || col >= ColCount())
+        return;
+    horizontalHeader()->resizeSection(col, std::max(width, 0) + kGridLine);
+}
+
+void TStringAlignGrid::setDefaultRowHeight(int height)
+{
+    rowHeight_ = std::max(height, 1);
+    applyRowHeight();
+}
+
+void TStringAlignGrid::applyRowHeight()
+{
+    const int pitch = rowHeight_ + kGridLine;
+    verticalHeader()->setDefaultSectionSize(pitch);
+    horizontalHeader()->setFixedHeight(pitch);
+}
+
+QString TStringAlignGrid::Cell(int col, int row) const
+{
+    return model_->text(col, row);
+}
+
+void TStringAlignGrid::setCell(int col, int row, const QString& text)
+{
+    model_->setText(col, row, text);
+}
+
+template <class Fn> void TStringAlignGrid::resetKeeping(Fn&& fn)
+{
+    const int col = Col();
+    const int row = Row();
+    const int top = TopRow();
+    std::vector<int> widths;
+    for (int c = 0; c < ColCount(); ++c)
+        widths.push_back(horizontalHeader()->sectionSize(c));
+    discardEdit();
+    fn();
+    for (int c = 0; c < std::min<int>(ColCount(), static_cast<int>(widths.size())); ++c)
+        horizontalHeader()->resizeSection(c, widths[static_cast<std::size_t>(c)]);
+    restoreCursor(std::min(col, ColCount() - 1), std::min(row, std::max(RowCount() - 1, 1)));
+    setTopRow(top);
+}
+
+void TStringAlignGrid::setRows(int firstRow, const std::vector<QStringList>& rows, int rowCount)
+{
+    if (firstRow < 0)
+        return;
+    resetKeeping([&] { model_->assignRows(firstRow, rows, rowCount); });
+}
+
+void TStringAlignGrid::clearRows(int firstRow)
+{
+    discardEdit();
+    model_->clearRows(firstRow);
+}
+
+QModelIndex TStringAlignGrid::indexOf(int col, int row) const
+{
+    return model_->index(row - 1, col);
+}
+
+int TStringAlignGrid::Col() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.column() : 0;
+}
+
+int TStringAlignGrid::Row() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() + 1 : 1;
+}
+
+QItemSelectionModel::SelectionFlags TStringAlignGrid::selectionCommand(const QModelIndex& index,
+    const QEvent* event) const
+{
+    // A cursor set by the program selects just its cell, whatever keys the
+    // user holds at that moment (Shift+Enter moves the cursor too).
+    if (settingCursor_ && !event)
+        return QItemSelectionModel::ClearAndSelect;
+    return QTableView::selectionCommand(index, event);
+}
+
+void TStringAlignGrid::setCursor(int col, int row)
+{
+    if (RowCount() < 2)
+        return;
+    col = std::clamp(col, 0, ColCount() - 1);
+    row = std::clamp(row, 1, RowCount() - 1);
+    settingCursor_ = true;
+    setCurrentIndex(indexOf(col, row));
+    settingCursor_ = false;
+}
+
+void TStringAlignGrid::restoreCursor(int col, int row)
+{
+    const bool scroll = hasAutoScroll();
+    setAutoScroll(false);
+    setCursor(col, row);
+    setAutoScroll(scroll);
+}
+
+int TStringAlignGrid::TopRow() const
+{
+    if (pendingTopRow_ > 0)
+        return pendingTopRow_;
+    // Scrolled by items: the value is the index of the first row shown.
+    return verticalScrollBar()->value() + 1;
+}
+
+void TStringAlignGrid::setTopRow(int row)
+{
+    row = std::clamp(row, 1, std::max(RowCount() - 1, 1));
+    if (!isVisible()) {
+        // The scroll range needs the real viewport; apply it once shown.
+        pendingTopRow_ = row;
+        return;
+    }
+    pendingTopRow_ = 0;
+    executeDelayedItemsLayout();
+    updateGeometries();
+    verticalScrollBar()->setValue(row - 1);
+}
+
+void TStringAlignGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    if (pendingTopRow_ > 0)
+        setTopRow(pendingTopRow_);
+}
+
+// --- editing
+
+void TStringAlignGrid::editorOpened(QLineEdit* editor, const QModelIndex& index)
+{
+    editor_ = editor;
+    editIndex_ = index;
+}
+
+QLineEdit* TStringAlignGrid::cellEditor() const
+{
+    // An editor dropped by the view (its row removed, the model reset) is
+    // no longer registered for its index.
+    if (editor_ && editIndex_.isValid() && indexWidget(editIndex_) == editor_)
+        return editor_;
+    return nullptr;
+}
+
+bool TStringAlignGrid::isEditing() const
+{
+    return cellEditor() != nullptr;
+}
+
+void TStringAlignGrid::commitEdit()
+{
+    if (QLineEdit* editor = cellEditor()) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void TStringAlignGrid::discardEdit()
+{
+    if (QLineEdit* editor = cellEditor())
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+void TStringAlignGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (editor == editor_) {
+        editor_ = nullptr;
+        editIndex_ = QPersistentModelIndex();
+    }
+    // Ending an edit never opens the next cell for editing.
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
+        hint = QAbstractItemDelegate::NoHint;
+    QTableView::closeEditor(editor, hint);
+}
+
+bool TStringAlignGrid::focusNextPrevChild(bool next)
+{
+    // Tab is not the grid's: it moves the focus to the next control.
+    return QWidget::focusNextPrevChild(next);
+}
+
+bool TStringAlignGrid::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key == passedOnKey_) {
+            // A key of the cell editor that neither it nor the grid used; it
+            // goes on to the window, and the owner has seen it already.
+            passedOnKey_ = nullptr;
+            key->ignore();
+            return false;
+        }
+        passedOnKey_ = nullptr;
+        // Every key, Tab included, before the grid handles it.
+        emit keyDown(key);
+    }
+    return QTableView::event(event);
+}
+
+void TStringAlignGrid::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (QLineEdit* editor = cellEditor(); editor && !enter) {
+        // A key sent to the grid itself while a cell is being edited belongs
+        // to the cell editor.
+        forwardedKey_ = event;
+        QCoreApplication::sendEvent(editor, event);
+        forwardedKey_ = nullptr;
+        event->accept();
+        return;
+    }
+
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter switches the editing of the current cell on (and off again
+        // when it reaches the view rather than the cell editor).
+        if (isEditing())
+            commitEdit();
+        else if (currentIndex().isValid())
+            edit(currentIndex());
+        event->accept();
+        return;
+    case Qt::Key_Backspace:
+        // Starts editing like a character: the old text goes.
+        if (currentIndex().isValid()) {
+            forwardedKey_ = event;
+            edit(currentIndex(), AnyKeyPressed, event);
+            forwardedKey_ = nullptr;
+        }
+        event->accept();
+        return;
+    default:
+        break;
+    }
+
+    const QString text = event->text();
+    if (!text.isEmpty() && !HasCommandModifier(event)) {
+        if (!IsPrintable(text)) {
+            event->ignore(); // Escape, Delete and the like: nothing for the grid
+            return;
+        }
+        if (textFilter_ && !textFilter_(text)) {
+            widgets::Beep();
+            event->accept();
+            return;
+        }
+    }
+    // A printable key opens the cell editor and is handed on to it; it then
+    // goes no further.
+    forwardedKey_ = event;
+    QTableView::keyPressEvent(event);
+    forwardedKey_ = nullptr;
+    if (isEditing())
+        event->accept();
+}
+
+bool TStringAlignGrid::editorKeyPress(QWidget* editor, QKeyEvent* event)
+{
+    passedOnKey_ = nullptr;
+    if (event != forwardedKey_) {
+        emit keyDown(event);
+        // The handler moved the cursor, which ended the editing: the key
+        // has done its work.
+        if (cellEditor() != editor)
+            return true;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        commitEdit();
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return false;
+        commitEdit();
+        QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TStringAlignGrid::editorKeyUnused(QKeyEvent* event)
+{
+    // Keys without text (Up, Down, Page Up...) move the cursor, which ends
+    // the editing.
+    if (event->text().isEmpty() || HasCommandModifier(event))
+        QTableView::keyPressEvent(event);
+    if (!event->isAccepted())
+        passedOnKey_ = event;
+}

@@ -1,0 +1,151 @@
+#pragma once
+// TStringAlignGrid: a classic string grid on Qt's model/view.
+//
+// Rows and columns are numbered as in the classic grid: row 0 is the fixed
+// header row (shown by the horizontal header), rows 1 .. RowCount-1 are the
+// data rows, and RowCount counts the header row. The texts live in one flat
+// vector owned by the grid's model, so tens of thousands of rows load at
+// once without a widget or an item object per cell.
+//
+// Editing: a printable character or Backspace typed into the current cell
+// starts editing it with that key (the old text is replaced); F2 and a double
+// click edit it keeping the text, and Enter switches the editing on and off.
+// The typed text becomes the cell's when the editing ends by moving to
+// another cell, by Enter, by the grid losing the focus or by commitEdit();
+// Escape ends it restoring the old text. Tab and Shift+Tab are not taken by
+// the grid: they end an edit (keeping the text) and move the focus on.
+//
+// The grid works the same while hidden (the drill keeps its question pool in
+// one that is never shown).
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTableView>
+
+#include <functional>
+#include <vector>
+
+class QLineEdit;
+
+namespace widgets {
+class StringGridModel;
+class StringGridDelegate;
+class StringGridEditor;
+} // namespace widgets
+
+class TStringAlignGrid : public QTableView {
+    Q_OBJECT
+public:
+    // Decides whether text typed or pasted into a cell editor may go in;
+    // returning false refuses the whole piece with a beep.
+    using TextFilter = std::function<bool(const QString& text)>;
+
+    explicit TStringAlignGrid(QWidget* parent = nullptr, int colCount = 5, int rowCount = 5);
+    ~TStringAlignGrid() override;
+
+    // --- size
+    int ColCount() const;
+    void setColCount(int count); // at least 1; texts of kept columns stay
+    int RowCount() const;
+    // At least 1 (the header row). Texts of the kept rows stay; growing adds
+    // empty rows, or shows texts written beyond the old count; texts of rows
+    // from the new count on are dropped. The cursor stays, pulled up into a
+    // shrunk grid.
+    void setRowCount(int count);
+
+    // Width of a column's cells without the grid line (the classic ColWidths).
+    int ColWidth(int col) const;
+    void setColWidth(int col, int width);
+    // Height of a row's cells without the grid line (the classic
+    // DefaultRowHeight); the header row has the same height.
+    int DefaultRowHeight() const { return rowHeight_; }
+    void setDefaultRowHeight(int height);
+
+    // --- texts
+    // Row 0 is the header. An out-of-range column or a negative row reads
+    // as empty and is not written. A row at or beyond RowCount may be
+    // written: its text is kept and shows once RowCount grows to include it.
+    QString Cell(int col, int row) const;
+    void setCell(int col, int row, const QString& text);
+
+    // Bulk load in one model reset: rows[i] becomes row firstRow + i (its
+    // columns beyond the list's size become empty). With rowCount >= 1 the
+    // grid then has that many rows; otherwise it grows, if needed, to hold
+    // the rows given. An edit in progress is discarded; the cursor and the
+    // first visible row stay where they were, within the new size.
+    void setRows(int firstRow, const std::vector<QStringList>& rows, int rowCount = -1);
+    // Empties every text of the rows from firstRow on (the row count stays).
+    // An edit in progress is discarded.
+    void clearRows(int firstRow = 1);
+
+    // --- cursor cell and scrolling
+    int Col() const;
+    int Row() const; // 1 .. RowCount-1
+    void setCol(int col) { setCursor(col, Row()); }
+    void setRow(int row) { setCursor(Col(), row); }
+    // Moves the cursor cell (clamped into the grid), making it the selection
+    // and scrolling it into view. Ends an edit in progress, keeping its text.
+    void setCursor(int col, int row);
+    using QTableView::setCursor; // the mouse pointer, as on any widget
+
+    // First data row shown under the header; set while hidden, it takes
+    // effect when the grid is shown.
+    int TopRow() const;
+    void setTopRow(int row);
+
+    // --- editing
+    bool isEditing() const;
+    QLineEdit* cellEditor() const; // the open cell editor, or nullptr
+    // Ends the editing of the current cell keeping the typed text. Nothing
+    // happens when no cell is being edited.
+    void commitEdit();
+    void setTextFilter(TextFilter filter) { textFilter_ = std::move(filter); }
+    const TextFilter& textFilter() const { return textFilter_; }
+
+signals:
+    // Every key pressed in the grid or in its cell editor (Tab included),
+    // once, before the grid handles it. A handler may move the cursor; the
+    // key then goes on to the grid, except that a move ending an edit in
+    // progress (keeping its text) uses the key up: Enter in a cell editor
+    // whose handler moves the cursor leaves the new cell not being edited,
+    // Enter on a cell not being edited starts editing the cell moved to.
+    // Keys that neither the grid nor its cell editor use go on to the window.
+    void keyDown(QKeyEvent* event);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    friend class widgets::StringGridDelegate;
+    friend class widgets::StringGridEditor;
+
+    // Called by the cell editor's event filter; true when the key is done.
+    bool editorKeyPress(QWidget* editor, QKeyEvent* event);
+    // A key that the cell editor had no use for: the grid's navigation.
+    void editorKeyUnused(QKeyEvent* event);
+    void editorOpened(QLineEdit* editor, const QModelIndex& index);
+    // Runs fn, which resets the model, keeping cursor and first row.
+    template <class Fn> void resetKeeping(Fn&& fn);
+    void restoreCursor(int col, int row);
+    void discardEdit();
+    void applyRowHeight();
+    QModelIndex indexOf(int col, int row) const;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+        const QEvent* event = nullptr) const override;
+
+    widgets::StringGridModel* model_;
+    widgets::StringGridDelegate* delegate_;
+    QPointer<QLineEdit> editor_;
+    QPersistentModelIndex editIndex_;
+    bool settingCursor_ = false;
+    TextFilter textFilter_;
+    int rowHeight_ = 24;
+    int pendingTopRow_ = 0;              // set while hidden, applied when shown
+    const QKeyEvent* forwardedKey_ = nullptr; // a key the grid hands to a new editor
+    const QKeyEvent* passedOnKey_ = nullptr;  // an editor key going on to the window
+};
