@@ -1,1 +1,109 @@
-// placeholder
+// Speed of the drill core:
+//   BuildPool over a course of 1,000 word lessons of 50 lines (50,000 items),
+//   words only and with both kinds asked (every phrase file then missing),
+//   against the storage floor: ReadLessonItems of the same 1,000 files;
+//   ShuffleOrder at 10,000 / 100,000 / 1,000,000 items (linear: 10x the items,
+//   about 10x the time).
+// The course is generated in a temporary folder, removed at exit.
+#include "drill/QuestionPool.h"
+#include "storage/LessonFiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLessons = 1000;
+constexpr int kLinesPerLesson = 50;
+
+class CourseOnDisk {
+public:
+    CourseOnDisk()
+    {
+        std::string templ = (fs::temp_directory_path() / "lexidril-drill-bench-XXXXXX").string();
+        if (!mkdtemp(templ.data()))
+            throw std::runtime_error("mkdtemp failed");
+        root_ = templ;
+        course_ = (root_ / "kurz").string();
+        fs::create_directory(course_);
+        for (int n = 1; n <= kLessons; ++n) {
+            std::ofstream out(course_ + "/" + std::to_string(n) + ".slo", std::ios::binary);
+            for (int i = 1; i <= kLinesPerLesson; ++i)
+                out << "word " << n << '.' << i << ";slovo \xe8\xed\x9a" << n << '.' << i << "\r\n";
+            if (!out)
+                throw std::runtime_error("cannot write the course");
+        }
+    }
+    ~CourseOnDisk()
+    {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    const std::string& course() const { return course_; }
+
+private:
+    fs::path root_;
+    std::string course_;
+};
+
+const CourseOnDisk& Course()
+{
+    static const CourseOnDisk course;
+    return course;
+}
+
+void BM_StorageFloor(benchmark::State& state)
+{
+    const std::string& course = Course().course();
+    for (auto _ : state) {
+        std::size_t items = 0;
+        for (int n = 1; n <= kLessons; ++n)
+            items += storage::ReadLessonItems(storage::LessonFileName(course, std::to_string(n), storage::LessonKind::Words)).size();
+        benchmark::DoNotOptimize(items);
+    }
+    state.SetItemsProcessed(state.iterations() * kLessons * kLinesPerLesson);
+}
+BENCHMARK(BM_StorageFloor)->Unit(benchmark::kMillisecond);
+
+void BM_BuildPool(benchmark::State& state)
+{
+    const bool both = state.range(0) != 0;
+    drill::RandomEngine random(1);
+    drill::QuestionPool pool(random);
+    const drill::PoolOptions options{Course().course(), 1, kLessons, true, both};
+    for (auto _ : state) {
+        pool.BuildPool(options);
+        benchmark::DoNotOptimize(pool.FOrder.data());
+    }
+    if (pool.Count() != kLessons * kLinesPerLesson)
+        state.SkipWithError("wrong item count");
+    state.SetLabel(both ? "words+phrases" : "words");
+    state.SetItemsProcessed(state.iterations() * kLessons * kLinesPerLesson);
+}
+BENCHMARK(BM_BuildPool)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ShuffleOrder(benchmark::State& state)
+{
+    const auto count = static_cast<std::int32_t>(state.range(0));
+    drill::RandomEngine random(1);
+    drill::QuestionPool pool(random);
+    pool.ShuffleOrder(count); // grow FOrder outside the timing
+    for (auto _ : state) {
+        pool.ShuffleOrder(count);
+        benchmark::DoNotOptimize(pool.FOrder.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_ShuffleOrder)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,1 +1,218 @@
-// placeholder
+#include "drill/QuestionPool.h"
+
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+namespace drill {
+
+RandomEngine& SharedRandom()
+{
+    static RandomEngine engine;
+    return engine;
+}
+
+namespace {
+
+// order[1..count] := a uniform random permutation of 1..count: Fisher-Yates,
+// from the top down, one draw and one swap per position.
+//
+// The draws do not depend on the array, so they are made kAhead positions in
+// advance and the element each one will swap is prefetched: once the order no
+// longer fits in the cache, the misses overlap instead of coming one by one.
+// The draws, their sequence and the result are exactly the plain loop's.
+void Shuffle(std::int32_t* order, std::int32_t count, RandomEngine& random)
+{
+    for (std::int32_t i = 1; i <= count; ++i)
+        order[i] = i;
+
+    std::uniform_int_distribution<std::int32_t> draw;
+    using Range = std::uniform_int_distribution<std::int32_t>::param_type;
+    constexpr std::int32_t kAhead = 64; // a power of two
+    std::int32_t partner[kAhead];       // partner[i % kAhead]: the position i swaps with
+    std::int32_t next = count;          // the next position to draw for
+    const auto drawNext = [&] {
+        const std::int32_t j = draw(random, Range(1, next));
+        partner[next & (kAhead - 1)] = j;
+        __builtin_prefetch(order + j, 1);
+        --next;
+    };
+
+    while (next > 1 && next > count - kAhead)
+        drawNext();
+    std::int32_t i = count;
+    for (; next > 1; --i) {
+        const std::int32_t j = partner[i & (kAhead - 1)];
+        drawNext(); // for position i - kAhead, into the slot just read
+        std::swap(order[i], order[j]);
+    }
+    for (; i > 1; --i)
+        std::swap(order[i], order[partner[i & (kAhead - 1)]]);
+}
+
+void ReadLesson(const std::string& course, int number, storage::LessonKind kind, std::vector<PoolRow>& rows)
+{
+    storage::EnsureCourseFolder(course);
+    const std::string path = storage::LessonFileName(course, std::to_string(number), kind);
+    if (!storage::LessonExists(path))
+        return;
+    for (storage::Item& item : storage::ReadLessonItems(path))
+        rows.push_back(PoolRow{std::move(item.english), std::move(item.czech), {}});
+}
+
+constexpr char kMark[] = "x"; // the repeat mark, exactly
+
+} // namespace
+
+QuestionPool::QuestionPool(RandomEngine& random)
+    : random_(random)
+{
+}
+
+void QuestionPool::BuildPool(const PoolOptions& options)
+{
+    // Everything is built aside and swapped in at the end, so a lesson that
+    // cannot be read leaves the drill as it was.
+    std::vector<PoolRow> rows(1);
+    if (!options.course.empty()) {
+        // The test comes at the end: a last number below the first reads the
+        // first lesson alone (and the loop never overflows).
+        for (int n = options.first;; ++n) {
+            if (options.words)
+                ReadLesson(options.course, n, storage::LessonKind::Words, rows);
+            if (options.phrases)
+                ReadLesson(options.course, n, storage::LessonKind::Phrases, rows);
+            if (n >= options.last)
+                break;
+        }
+    }
+    if (rows.size() - 1 > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        throw std::length_error("too many items for one drill");
+
+    const auto count = static_cast<std::int32_t>(rows.size() - 1);
+    std::vector<std::int32_t> order(rows.size());
+    order[0] = count;
+    Shuffle(order.data(), count, random_);
+
+    rows_.swap(rows);
+    FOrder.swap(order);
+    FCurrent = 1;
+}
+
+void QuestionPool::ShuffleOrder(std::int32_t Count)
+{
+    if (Count <= 0)
+        return;
+    if (FOrder.size() < static_cast<std::size_t>(Count) + 1)
+        FOrder.resize(static_cast<std::size_t>(Count) + 1, 0);
+    Shuffle(FOrder.data(), Count, random_);
+}
+
+bool QuestionPool::StartRepeatPass()
+{
+    std::int32_t kept = 0;
+    const std::int32_t rowCount = RowCount();
+    for (std::int32_t r = 1; r <= rowCount; ++r) {
+        if (Row(r).mark != kMark)
+            continue;
+        ++kept;
+        if (kept != r)
+            Row(kept) = std::move(Row(r));
+        Row(kept).mark.clear();
+    }
+    rows_.resize(static_cast<std::size_t>(kept) + 1);
+
+    FCurrent = 1;
+    FOrder.assign(static_cast<std::size_t>(kept) + 1, 0);
+    FOrder[0] = kept;
+    ShuffleOrder(kept);
+    return kept >= 1;
+}
+
+PoolRow* QuestionPool::CurrentItem()
+{
+    return const_cast<PoolRow*>(std::as_const(*this).CurrentItem());
+}
+
+const PoolRow* QuestionPool::CurrentItem() const
+{
+    if (FCurrent < 1 || FCurrent > Count() || static_cast<std::size_t>(FCurrent) >= FOrder.size())
+        return nullptr;
+    const std::int32_t row = FOrder[static_cast<std::size_t>(FCurrent)];
+    if (row < 1 || row > RowCount())
+        return nullptr;
+    return &Row(row);
+}
+
+// --- DrillSession
+
+DrillSession::DrillSession(RandomEngine& random)
+    : pool_(random)
+{
+}
+
+void DrillSession::BuildPool(const PoolOptions& options, Direction direction)
+{
+    pool_.BuildPool(options);
+    ShowItem(direction);
+}
+
+void DrillSession::ShowItem(Direction direction)
+{
+    highlighted_ = false;
+    FRevealed = 0;
+    const PoolRow* item = pool_.CurrentItem();
+    question_ = item ? (direction == Direction::Czech ? item->czech : item->english) : std::string();
+    answer_.clear();
+    countText_ = std::to_string(pool_.Count());
+    positionText_ = std::to_string(pool_.FCurrent);
+    nextEnabled_ = false;
+}
+
+void DrillSession::RevealOrMark(Direction direction)
+{
+    PoolRow* item = pool_.CurrentItem();
+    if (FRevealed == 0) {
+        answer_ = item ? (direction == Direction::Czech ? item->english : item->czech) : std::string();
+    } else if (item) {
+        if (item->mark != kMark) {
+            item->mark.assign(1, kMark[0]); // (GCC 12 -Wrestrict misfires on "= kMark")
+            highlighted_ = true;
+        } else {
+            item->mark.clear();
+            highlighted_ = false;
+        }
+    } else {
+        // No item to mark: only the colour answers.
+        highlighted_ = !highlighted_;
+    }
+    FRevealed = 1;
+    nextEnabled_ = true;
+}
+
+bool DrillSession::NextItem(Direction direction)
+{
+    if (!nextEnabled_)
+        return false;
+    bool ended = false;
+    ++pool_.FCurrent;
+    if (pool_.FCurrent > pool_.Count())
+        ended = !pool_.StartRepeatPass();
+    ShowItem(direction);
+    return ended;
+}
+
+void DrillSession::PrevItem(Direction direction)
+{
+    if (pool_.FCurrent > 1)
+        --pool_.FCurrent;
+    ShowItem(direction);
+}
+
+std::string DrillSession::SpeechText() const
+{
+    const PoolRow* item = pool_.CurrentItem();
+    return item ? item->english : std::string();
+}
+
+} // namespace drill

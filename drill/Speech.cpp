@@ -1,1 +1,174 @@
-// placeholder
+#include "drill/Speech.h"
+
+#include <espeak-ng/espeak_ng.h>
+#include <espeak-ng/speak_lib.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+// The espeak_ng_* calls are used rather than their espeak_* wrappers: those
+// cannot report a failed start (they exit, or go on as if it had worked) and
+// fold every error of espeak_Synth into EE_INTERNAL_ERROR, losing the reason.
+
+namespace speech {
+
+namespace {
+
+// espeak-ng keeps its state in globals; so does this.
+struct Engine {
+    bool started = false;
+    std::string dataPath;
+    bool outputSet = false;
+    espeak_ng_OUTPUT_MODE mode = ENOUTPUT_MODE_SYNCHRONOUS;
+    bool voiceAlive = false;
+    std::vector<std::int16_t>* sink = nullptr; // the live Voice's buffer (Buffer output)
+
+    ~Engine()
+    {
+        if (started)
+            espeak_ng_Terminate();
+    }
+};
+
+Engine& TheEngine()
+{
+    static Engine engine;
+    return engine;
+}
+
+// The engine's description of a status, with the details of an error context
+// when there is one (such as the data file that could not be read).
+std::string Describe(espeak_ng_STATUS status, espeak_ng_ERROR_CONTEXT context = nullptr)
+{
+    if (context) {
+        char* text = nullptr;
+        std::size_t size = 0;
+        if (FILE* out = open_memstream(&text, &size)) {
+            espeak_ng_PrintStatusCodeMessage(status, out, context);
+            std::fclose(out);
+            std::string message(text, size);
+            std::free(text);
+            while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+                message.pop_back();
+            if (!message.empty())
+                return message;
+        }
+    }
+    char buffer[512] = {};
+    espeak_ng_GetStatusCodeMessage(status, buffer, sizeof buffer);
+    return buffer;
+}
+
+int CollectSamples(short* wav, int count, espeak_EVENT*)
+{
+    std::vector<std::int16_t>* sink = TheEngine().sink;
+    if (sink && wav && count > 0)
+        sink->insert(sink->end(), wav, wav + count);
+    return 0; // go on
+}
+
+// espeak-ng 1.51 copies the data path into a fixed buffer of its own.
+constexpr std::size_t kMaxDataPath = 160;
+
+const char* const kEnglishVoices[] = {"en", "en-gb", "en-us"};
+
+} // namespace
+
+struct Voice::Impl {
+    Output output;
+    int sampleRate = 0;
+    std::vector<std::int16_t> samples;
+};
+
+Voice::Voice(Output output, const std::string& dataPath)
+    : impl_(std::make_unique<Impl>())
+{
+    impl_->output = output;
+    Engine& engine = TheEngine();
+    if (engine.voiceAlive)
+        throw SpeechError("The speech engine is already in use by another voice.");
+
+    if (!engine.started) {
+        if (dataPath.size() > kMaxDataPath)
+            throw SpeechError("The speech engine could not be started: the path of its data is too long.");
+        espeak_ng_InitializePath(dataPath.empty() ? nullptr : dataPath.c_str());
+        espeak_ng_ERROR_CONTEXT context = nullptr;
+        const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+        if (status != ENS_OK) {
+            const std::string reason = Describe(status, context);
+            espeak_ng_ClearErrorContext(&context);
+            throw SpeechError("The speech engine could not be started: " + reason);
+        }
+        engine.started = true;
+        engine.dataPath = dataPath;
+        engine.outputSet = false;
+    } else if (dataPath != engine.dataPath) {
+        throw SpeechError("The speech engine is already running with other voice data.");
+    }
+
+    const espeak_ng_OUTPUT_MODE mode = output == Output::Playback
+        ? static_cast<espeak_ng_OUTPUT_MODE>(ENOUTPUT_MODE_SYNCHRONOUS | ENOUTPUT_MODE_SPEAK_AUDIO)
+        : ENOUTPUT_MODE_SYNCHRONOUS;
+    if (!engine.outputSet || engine.mode != mode) {
+        const espeak_ng_STATUS status = espeak_ng_InitializeOutput(mode, 0, nullptr);
+        if (status != ENS_OK)
+            throw SpeechError("The speech output could not be prepared: " + Describe(status));
+        engine.outputSet = true;
+        engine.mode = mode;
+    }
+    espeak_SetSynthCallback(&CollectSamples);
+
+    espeak_ng_STATUS status = ENS_VOICE_NOT_FOUND;
+    for (const char* name : kEnglishVoices) {
+        status = espeak_ng_SetVoiceByName(name);
+        if (status == ENS_OK)
+            break;
+    }
+    if (status != ENS_OK)
+        throw SpeechError("The speech engine has no English voice: " + Describe(status));
+
+    impl_->sampleRate = espeak_ng_GetSampleRate();
+    engine.voiceAlive = true;
+    engine.sink = output == Output::Buffer ? &impl_->samples : nullptr;
+}
+
+Voice::~Voice()
+{
+    Engine& engine = TheEngine();
+    espeak_ng_Cancel();
+    engine.sink = nullptr;
+    engine.voiceAlive = false;
+}
+
+void Voice::Speak(const std::string& utf8Text)
+{
+    if (utf8Text.empty())
+        return;
+    // Drop whatever the engine still holds, then speak synchronously: the
+    // call returns once the text has been spoken.
+    espeak_ng_STATUS status = espeak_ng_Cancel();
+    if (status == ENS_OK)
+        status = espeak_ng_Synthesize(utf8Text.c_str(), utf8Text.size() + 1, 0, POS_CHARACTER, 0,
+                                      espeakSSML | espeakCHARS_UTF8, nullptr, nullptr);
+    if (status == ENS_OK)
+        status = espeak_ng_Synchronize();
+    if (status != ENS_OK)
+        throw SpeechError("The text could not be spoken: " + Describe(status));
+}
+
+const std::vector<std::int16_t>& Voice::samples() const
+{
+    return impl_->samples;
+}
+
+int Voice::sampleRate() const
+{
+    return impl_->sampleRate;
+}
+
+void Voice::clearSamples()
+{
+    impl_->samples.clear();
+}
+
+} // namespace speech

@@ -1,6 +1,13 @@
 #pragma once
 // Text-to-speech with libespeak-ng: drops what is still queued, takes the
 // text as SSML markup, and returns only when the text has been spoken.
+//
+// espeak-ng keeps its whole state in globals, so there is one engine per
+// process and at most one Voice at a time (a second one raises SpeechError).
+// The engine is started by the first Voice and kept until the process ends:
+// espeak-ng 1.51 cannot be started again once it has been terminated after
+// speaking (the next purge or termination hangs), so ~Voice only purges and
+// detaches. All calls belong to one thread (the UI thread).
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -22,13 +29,19 @@ public:
     };
 
     // Starts the engine with an English voice; raises SpeechError when the
-    // engine or its voice data cannot be loaded. dataPath empty: the default.
+    // engine or its voice data cannot be loaded, or when another Voice is
+    // alive. dataPath empty: the engine's default data. The data path is fixed
+    // by the first Voice that starts the engine; a later Voice asking for a
+    // different one raises SpeechError.
     explicit Voice(Output output = Output::Playback, const std::string& dataPath = {});
     ~Voice();
     Voice(const Voice&) = delete;
     Voice& operator=(const Voice&) = delete;
 
-    // Speaks UTF-8 text (SSML allowed). Raises SpeechError on an engine error.
+    // Speaks UTF-8 text (SSML markup is obeyed) and returns when it has been
+    // spoken (or synthesised, with Buffer output). Empty text does nothing.
+    // Raises SpeechError with the engine's description on an engine error,
+    // for instance when the sound device cannot be opened.
     void Speak(const std::string& utf8Text);
 
     // Buffer output: 16-bit mono samples of everything spoken so far.

@@ -1,1 +1,551 @@
-// placeholder
+#include "drill/QuestionPool.h"
+#include "storage/StorageError.h"
+#include "support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <numeric>
+#include <string>
+#include <utility>
+#include <vector>
+
+using drill::Direction;
+using drill::DrillSession;
+using drill::PoolOptions;
+using drill::PoolRow;
+using drill::QuestionPool;
+using testing::ElementsAre;
+using testing::UnorderedElementsAre;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A course folder in a temporary folder, with lesson files written on demand.
+class Course {
+public:
+    Course() { fs::create_directory(path()); }
+    std::string path() const { return dir_ / "kurz"; }
+
+    void Lesson(const std::string& fileName, const std::string& bytes) const
+    {
+        testsupport::WriteFile(path() + "/" + fileName, bytes);
+    }
+    // A lesson whose lines are "<tag> 1;<tag> cz 1" ... "<tag> n;<tag> cz n".
+    void Tagged(const std::string& fileName, int lines) const
+    {
+        std::string bytes;
+        for (int i = 1; i <= lines; ++i)
+            bytes += Line(fileName, i) + "\r\n";
+        Lesson(fileName, bytes);
+    }
+    static std::string Line(const std::string& tag, int i)
+    {
+        return tag + " " + std::to_string(i) + ";" + tag + " cz " + std::to_string(i);
+    }
+
+    PoolOptions Range(int first, int last, bool words = true, bool phrases = true) const
+    {
+        return PoolOptions{path(), first, last, words, phrases};
+    }
+
+private:
+    testsupport::TempDir dir_;
+};
+
+std::vector<std::string> EnglishTexts(const QuestionPool& pool)
+{
+    std::vector<std::string> texts;
+    for (std::int32_t r = 1; r <= pool.RowCount(); ++r)
+        texts.push_back(pool.Row(r).english);
+    return texts;
+}
+
+// After BuildPool and StartRepeatPass: FOrder[0] is the count, FOrder[1..count]
+// is a permutation of the rows, FCurrent is 1 and nothing is marked.
+void ExpectFreshPass(const QuestionPool& pool)
+{
+    const std::int32_t count = pool.Count();
+    EXPECT_EQ(count, pool.RowCount());
+    ASSERT_GE(pool.FOrder.size(), static_cast<std::size_t>(count) + 1);
+    std::vector<std::int32_t> rows(pool.FOrder.begin() + 1, pool.FOrder.begin() + 1 + count);
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::int32_t> expected(static_cast<std::size_t>(count));
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(pool.FCurrent, 1);
+    for (std::int32_t r = 1; r <= pool.RowCount(); ++r)
+        EXPECT_EQ(pool.Row(r).mark, "") << "row " << r;
+}
+
+class QuestionPoolTest : public testing::Test {
+protected:
+    drill::RandomEngine random{20240607};
+    QuestionPool pool{random};
+    Course course;
+};
+
+} // namespace
+
+// --- BuildPool
+
+TEST_F(QuestionPoolTest, OneLessonOfWordsReadsOnlyThatFile)
+{
+    course.Tagged("2.slo", 1);
+    course.Tagged("3.slo", 2);
+    course.Tagged("3.fra", 2);
+    course.Tagged("4.slo", 1);
+    pool.BuildPool(course.Range(3, 3, true, false));
+    EXPECT_THAT(EnglishTexts(pool), ElementsAre("3.slo 1", "3.slo 2"));
+    EXPECT_EQ(pool.Row(2).czech, "3.slo cz 2");
+    ExpectFreshPass(pool);
+}
+
+TEST_F(QuestionPoolTest, RangeReadsWordsThenPhrasesForEachNumberSkippingMissingFiles)
+{
+    course.Tagged("1.slo", 1); // outside the range
+    course.Tagged("2.slo", 2);
+    course.Tagged("2.fra", 1);
+    course.Tagged("3.fra", 1); // 3.slo missing
+    course.Tagged("4.slo", 1); // 4.fra missing
+    course.Tagged("5.fra", 1); // outside the range
+    pool.BuildPool(course.Range(2, 4));
+    EXPECT_THAT(EnglishTexts(pool), ElementsAre("2.slo 1", "2.slo 2", "2.fra 1", "3.fra 1", "4.slo 1"));
+    ExpectFreshPass(pool);
+
+    pool.BuildPool(course.Range(2, 4, false, true));
+    EXPECT_THAT(EnglishTexts(pool), ElementsAre("2.fra 1", "3.fra 1"));
+}
+
+TEST_F(QuestionPoolTest, RangeFromFiveToThreeReadsLessonFiveOnly)
+{
+    for (const char* name : {"3.slo", "4.slo", "5.slo", "5.fra"})
+        course.Tagged(name, 1);
+    pool.BuildPool(course.Range(5, 3));
+    EXPECT_THAT(EnglishTexts(pool), ElementsAre("5.slo 1", "5.fra 1"));
+}
+
+TEST_F(QuestionPoolTest, EveryLineBecomesOneItem)
+{
+    course.Lesson("1.slo", "dog;pes\r\nhouse\r\n\r\n a ; b ;c\n");
+    pool.BuildPool(course.Range(1, 1));
+    ASSERT_EQ(pool.RowCount(), 4);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"dog", "pes"}, {"house", ""}, {"", ""}, {" a ", " b "}};
+    for (std::int32_t r = 1; r <= 4; ++r) {
+        EXPECT_EQ(pool.Row(r).english, expected[r - 1].first) << "row " << r;
+        EXPECT_EQ(pool.Row(r).czech, expected[r - 1].second) << "row " << r;
+        EXPECT_EQ(pool.Row(r).mark, "") << "row " << r;
+    }
+}
+
+TEST_F(QuestionPoolTest, OneItemGivesTheOrderOneOne)
+{
+    course.Lesson("1.slo", "dog;pes\r\n");
+    pool.BuildPool(course.Range(1, 1));
+    EXPECT_THAT(pool.FOrder, ElementsAre(1, 1));
+    EXPECT_EQ(pool.FCurrent, 1);
+    ASSERT_NE(pool.CurrentItem(), nullptr);
+    EXPECT_EQ(pool.CurrentItem()->english, "dog");
+}
+
+TEST_F(QuestionPoolTest, BuildingAgainReplacesThePoolAndStartsAtOne)
+{
+    course.Tagged("1.slo", 5);
+    pool.BuildPool(course.Range(1, 1));
+    pool.Row(2).mark = "x";
+    pool.FCurrent = 4;
+    course.Tagged("1.slo", 3);
+    pool.BuildPool(course.Range(1, 1));
+    EXPECT_THAT(EnglishTexts(pool), ElementsAre("1.slo 1", "1.slo 2", "1.slo 3"));
+    EXPECT_EQ(pool.FOrder.size(), 4u);
+    ExpectFreshPass(pool);
+}
+
+TEST_F(QuestionPoolTest, NoCapOnTheNumberOfItems)
+{
+    course.Tagged("1.slo", 40000);
+    course.Tagged("2.slo", 30000);
+    pool.BuildPool(course.Range(1, 2));
+    EXPECT_EQ(pool.Count(), 70000);
+    ExpectFreshPass(pool);
+}
+
+TEST_F(QuestionPoolTest, MissingCourseFolderIsCreatedEmpty)
+{
+    const std::string missing = course.path() + "/nový";
+    pool.BuildPool(PoolOptions{missing, 1, 3, true, true});
+    EXPECT_TRUE(fs::is_directory(missing));
+    EXPECT_TRUE(fs::is_empty(missing));
+    EXPECT_THAT(pool.FOrder, ElementsAre(0));
+    EXPECT_EQ(pool.RowCount(), 0);
+    EXPECT_EQ(pool.FCurrent, 1);
+    EXPECT_EQ(pool.CurrentItem(), nullptr);
+}
+
+TEST_F(QuestionPoolTest, EmptyCourseNameReadsNothingAndCreatesNothing)
+{
+    course.Tagged("1.slo", 2);
+    pool.BuildPool(course.Range(1, 1));
+    testsupport::TempDir cwd(testsupport::TempDir::Chdir::Yes);
+    pool.BuildPool(PoolOptions{"", 1, 3, true, true});
+    EXPECT_THAT(pool.FOrder, ElementsAre(0));
+    EXPECT_EQ(pool.RowCount(), 0);
+    EXPECT_TRUE(fs::is_empty(cwd.path()));
+}
+
+TEST_F(QuestionPoolTest, UnreadableLessonRaisesAndLeavesTheDrillAsItWas)
+{
+    course.Tagged("1.slo", 3);
+    DrillSession session(random);
+    session.BuildPool(course.Range(1, 1), Direction::English);
+    session.RevealOrMark(Direction::English);
+    session.NextItem(Direction::English);
+    session.RevealOrMark(Direction::English);
+    session.RevealOrMark(Direction::English); // marked, yellow
+
+    const QuestionPool& before = session.Pool();
+    const std::vector<std::int32_t> order = before.FOrder;
+    const std::vector<std::string> texts = EnglishTexts(before);
+    const std::string question = session.Question();
+    const std::string answer = session.Answer();
+
+    course.Tagged("2.slo", 2);
+    fs::create_directory(course.path() + "/3.slo"); // exists, cannot be read as a file
+    course.Tagged("4.slo", 2);
+    EXPECT_THROW(session.BuildPool(course.Range(1, 4), Direction::English), storage::StorageError);
+
+    const QuestionPool& after = session.Pool();
+    EXPECT_EQ(after.FOrder, order);
+    EXPECT_EQ(after.FCurrent, 2);
+    EXPECT_EQ(EnglishTexts(after), texts);
+    EXPECT_EQ(after.CurrentItem()->mark, "x");
+    EXPECT_EQ(session.Question(), question);
+    EXPECT_EQ(session.Answer(), answer);
+    EXPECT_TRUE(session.AnswerHighlighted());
+    EXPECT_TRUE(session.NextEnabled());
+    EXPECT_EQ(session.PositionText(), "2");
+}
+
+// --- ShuffleOrder
+
+TEST_F(QuestionPoolTest, ShuffleFillsOnlyElementsOneToCount)
+{
+    pool.FOrder = {7, 0, 0, 0, 0, 0, 0, 0, 99};
+    pool.FCurrent = 3;
+    pool.ShuffleOrder(7);
+    EXPECT_EQ(pool.FOrder[0], 7);
+    EXPECT_EQ(pool.FOrder[8], 99);
+    EXPECT_EQ(pool.FCurrent, 3);
+    EXPECT_THAT(std::vector<std::int32_t>(pool.FOrder.begin() + 1, pool.FOrder.begin() + 8),
+                UnorderedElementsAre(1, 2, 3, 4, 5, 6, 7));
+
+    const std::vector<std::int32_t> kept = pool.FOrder;
+    pool.ShuffleOrder(0);
+    pool.ShuffleOrder(-4);
+    EXPECT_EQ(pool.FOrder, kept);
+
+    pool.ShuffleOrder(100000); // grows as needed
+    ASSERT_EQ(pool.FOrder.size(), 100001u);
+    EXPECT_EQ(pool.FOrder[0], 7);
+    std::vector<std::int32_t> rows(pool.FOrder.begin() + 1, pool.FOrder.end());
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows.front(), 1);
+    EXPECT_EQ(std::adjacent_find(rows.begin(), rows.end()), rows.end());
+    EXPECT_EQ(rows.back(), 100000);
+}
+
+TEST_F(QuestionPoolTest, ShuffleGivesEveryOrderOfFiveEquallyOften)
+{
+    // 120 orders, 1000 expected each. With 119 degrees of freedom the
+    // chi-square statistic stays below 180 (p < 0.0002 by chance); a biased
+    // shuffle (for instance swapping with any position) lands in the thousands.
+    constexpr int kOrders = 120;
+    constexpr int kDraws = 1000 * kOrders;
+    std::map<std::vector<std::int32_t>, int> seen;
+    for (int i = 0; i < kDraws; ++i) {
+        pool.ShuffleOrder(5);
+        ++seen[std::vector<std::int32_t>(pool.FOrder.begin() + 1, pool.FOrder.begin() + 6)];
+    }
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kOrders));
+    const double expected = double(kDraws) / kOrders;
+    double chiSquare = 0;
+    for (const auto& [order, n] : seen)
+        chiSquare += (n - expected) * (n - expected) / expected;
+    EXPECT_LT(chiSquare, 180.0);
+}
+
+TEST_F(QuestionPoolTest, ShuffleIsTheTextbookFisherYatesAtEverySize)
+{
+    // The shuffle draws ahead of its swaps; it must still give exactly the
+    // permutation of the plain top-down loop, around every edge of its window.
+    using Range = std::uniform_int_distribution<std::int32_t>::param_type;
+    for (std::int32_t count : {1, 2, 5, 63, 64, 65, 66, 127, 128, 129, 1000, 100000}) {
+        drill::RandomEngine reference(count);
+        std::vector<std::int32_t> expected(static_cast<std::size_t>(count) + 1);
+        std::iota(expected.begin() + 1, expected.end(), 1);
+        std::uniform_int_distribution<std::int32_t> draw;
+        for (std::int32_t i = count; i > 1; --i)
+            std::swap(expected[i], expected[draw(reference, Range(1, i))]);
+
+        random.seed(count);
+        pool.FOrder.assign(1, 0);
+        pool.ShuffleOrder(count);
+        EXPECT_TRUE(std::equal(pool.FOrder.begin() + 1, pool.FOrder.end(), expected.begin() + 1, expected.end()))
+            << "count " << count;
+    }
+}
+
+// --- StartRepeatPass
+
+TEST_F(QuestionPoolTest, RepeatPassKeepsTheMarkedRowsInPoolOrder)
+{
+    course.Tagged("1.slo", 6);
+    pool.BuildPool(course.Range(1, 1));
+    pool.Row(5).mark = "x";
+    pool.Row(2).mark = "x";
+    pool.Row(3).mark = "X"; // only "x" itself is a mark
+    pool.Row(4).mark = "x ";
+    pool.FCurrent = 6;
+    EXPECT_TRUE(pool.StartRepeatPass());
+    EXPECT_THAT(EnglishTexts(pool), ElementsAre("1.slo 2", "1.slo 5"));
+    EXPECT_EQ(pool.Row(2).czech, "1.slo cz 5");
+    EXPECT_EQ(pool.Count(), 2);
+    ExpectFreshPass(pool);
+}
+
+TEST_F(QuestionPoolTest, RepeatPassWithNothingMarkedEndsTheDrill)
+{
+    course.Tagged("1.slo", 6);
+    pool.BuildPool(course.Range(1, 1));
+    pool.FCurrent = 7;
+    EXPECT_FALSE(pool.StartRepeatPass());
+    EXPECT_THAT(pool.FOrder, ElementsAre(0));
+    EXPECT_EQ(pool.RowCount(), 0);
+    EXPECT_EQ(pool.FCurrent, 1);
+    EXPECT_EQ(pool.CurrentItem(), nullptr);
+}
+
+// --- DrillSession: what the drill window shows
+
+namespace {
+
+class DrillSessionTest : public testing::Test {
+protected:
+    drill::RandomEngine random{7};
+    DrillSession session{random};
+    Course course;
+
+    void Start(int items, Direction direction = Direction::English)
+    {
+        course.Tagged("1.slo", items);
+        session.BuildPool(course.Range(1, 1), direction);
+    }
+    void Reveal() { session.RevealOrMark(Direction::English); }
+    bool Next() { return session.NextItem(Direction::English); }
+    void Prev() { session.PrevItem(Direction::English); }
+    void ExpectHidden()
+    {
+        EXPECT_FALSE(session.Revealed());
+        EXPECT_EQ(session.Answer(), "");
+        EXPECT_FALSE(session.AnswerHighlighted());
+        EXPECT_FALSE(session.NextEnabled());
+    }
+};
+
+} // namespace
+
+TEST_F(DrillSessionTest, NothingShowsBeforeTheFirstDrill)
+{
+    EXPECT_EQ(session.Question(), "");
+    EXPECT_EQ(session.PositionText(), "");
+    EXPECT_EQ(session.CountText(), "");
+    ExpectHidden();
+}
+
+TEST_F(DrillSessionTest, ThreeItemsAreEachShownOnceThenThePassEnds)
+{
+    Start(3);
+    std::vector<std::string> questions;
+    for (const char* position : {"1", "2", "3"}) {
+        EXPECT_EQ(session.PositionText(), position);
+        EXPECT_EQ(session.CountText(), "3");
+        ExpectHidden();
+        questions.push_back(session.Question());
+        Reveal();
+        EXPECT_TRUE(session.NextEnabled());
+        if (questions.size() < 3) {
+            EXPECT_FALSE(Next());
+        }
+    }
+    EXPECT_THAT(questions, UnorderedElementsAre("1.slo 1", "1.slo 2", "1.slo 3"));
+    EXPECT_TRUE(Next()); // nothing marked: the drill ends
+    EXPECT_EQ(session.Question(), "");
+    EXPECT_EQ(session.PositionText(), "1");
+    EXPECT_EQ(session.CountText(), "0");
+    ExpectHidden();
+}
+
+TEST_F(DrillSessionTest, DirectionChoosesTheSidesAndIsReadAtEachCall)
+{
+    Start(1, Direction::Czech);
+    EXPECT_EQ(session.Question(), "1.slo cz 1");
+    session.RevealOrMark(Direction::Czech);
+    EXPECT_EQ(session.Answer(), "1.slo 1");
+
+    session.ShowItem(Direction::English);
+    EXPECT_EQ(session.Question(), "1.slo 1");
+    EXPECT_EQ(session.Answer(), "");
+    session.RevealOrMark(Direction::English);
+    EXPECT_EQ(session.Answer(), "1.slo cz 1");
+
+    // Switched between showing and revealing: the answer repeats the question's side.
+    session.ShowItem(Direction::Czech);
+    session.RevealOrMark(Direction::English);
+    EXPECT_EQ(session.Question(), "1.slo cz 1");
+    EXPECT_EQ(session.Answer(), "1.slo cz 1");
+}
+
+TEST_F(DrillSessionTest, OneMarkedItemComesBackUnmarkedInARepeatPass)
+{
+    Start(1);
+    Reveal();
+    Reveal(); // mark
+    EXPECT_EQ(session.Pool().CurrentItem()->mark, "x");
+    EXPECT_FALSE(Next());
+    EXPECT_EQ(session.PositionText(), "1");
+    EXPECT_EQ(session.CountText(), "1");
+    EXPECT_EQ(session.Question(), "1.slo 1");
+    EXPECT_EQ(session.Pool().CurrentItem()->mark, "");
+    ExpectHidden();
+    Reveal();
+    EXPECT_TRUE(Next());
+}
+
+TEST_F(DrillSessionTest, RepeatPassHoldsTheMarkedItemsOnly)
+{
+    Start(3);
+    std::vector<std::string> marked;
+    for (int i = 0; i < 3; ++i) {
+        Reveal();
+        if (i != 1) {
+            marked.push_back(session.Question());
+            Reveal();
+        }
+        Next();
+    }
+    EXPECT_EQ(session.CountText(), "2");
+    EXPECT_EQ(session.PositionText(), "1");
+    std::vector<std::string> asked{session.Question()};
+    ExpectHidden();
+    Reveal();
+    Next();
+    EXPECT_EQ(session.PositionText(), "2");
+    asked.push_back(session.Question());
+    ExpectHidden();
+    EXPECT_THAT(asked, UnorderedElementsAre(marked[0], marked[1]));
+}
+
+TEST_F(DrillSessionTest, NextWaitsForTheAnswerWhilePreviousWorks)
+{
+    Start(3);
+    EXPECT_FALSE(Next());
+    EXPECT_EQ(session.PositionText(), "1");
+    Reveal();
+    Next();
+    const std::string second = session.Question();
+    EXPECT_FALSE(Next()); // hidden again: no step
+    EXPECT_EQ(session.PositionText(), "2");
+    Prev();
+    EXPECT_EQ(session.PositionText(), "1");
+    ExpectHidden();
+    Reveal();
+    Reveal(); // marked, yellow
+    Prev();   // at position 1: the same item again, hidden
+    EXPECT_EQ(session.PositionText(), "1");
+    ExpectHidden();
+    EXPECT_NE(session.Question(), second);
+}
+
+TEST_F(DrillSessionTest, MarkActionsToggleTheMarkAndTheColour)
+{
+    Start(2);
+    Reveal();
+    const std::string answer = session.Answer();
+    for (bool marked : {true, false, true, false}) {
+        Reveal();
+        EXPECT_EQ(session.AnswerHighlighted(), marked);
+        EXPECT_EQ(session.Pool().CurrentItem()->mark, marked ? "x" : "");
+        EXPECT_TRUE(session.NextEnabled());
+        EXPECT_EQ(session.Answer(), answer);
+    }
+}
+
+TEST_F(DrillSessionTest, MarkedItemReachedAgainShowsPlainThenClearsThenSets)
+{
+    Start(2);
+    Reveal();
+    Reveal(); // mark the first item
+    Next();
+    Prev();
+    EXPECT_FALSE(session.AnswerHighlighted());
+    Reveal();
+    EXPECT_FALSE(session.AnswerHighlighted());
+    EXPECT_EQ(session.Pool().CurrentItem()->mark, "x");
+    Reveal();
+    EXPECT_FALSE(session.AnswerHighlighted());
+    EXPECT_EQ(session.Pool().CurrentItem()->mark, "");
+    Reveal();
+    EXPECT_TRUE(session.AnswerHighlighted());
+    EXPECT_EQ(session.Pool().CurrentItem()->mark, "x");
+}
+
+TEST_F(DrillSessionTest, TestAgainWhileAnAnswerIsShownStartsOverHidden)
+{
+    Start(3);
+    Reveal();
+    Next();
+    Reveal();
+    Reveal();
+    course.Tagged("1.slo", 4);
+    session.BuildPool(course.Range(1, 1), Direction::English);
+    EXPECT_EQ(session.PositionText(), "1");
+    EXPECT_EQ(session.CountText(), "4");
+    ExpectHidden();
+}
+
+TEST_F(DrillSessionTest, EmptyOrderShowsNothingAndEndsAtTheFirstStep)
+{
+    session.BuildPool(course.Range(1, 1), Direction::English); // no lesson files
+    EXPECT_EQ(session.Question(), "");
+    EXPECT_EQ(session.PositionText(), "1");
+    EXPECT_EQ(session.CountText(), "0");
+    EXPECT_EQ(session.SpeechText(), "");
+    ExpectHidden();
+    Reveal();
+    EXPECT_EQ(session.Answer(), "");
+    EXPECT_TRUE(session.NextEnabled());
+    EXPECT_FALSE(session.AnswerHighlighted());
+    Reveal();
+    EXPECT_TRUE(session.AnswerHighlighted());
+    Reveal();
+    EXPECT_FALSE(session.AnswerHighlighted());
+    EXPECT_TRUE(Next());
+}
+
+TEST_F(DrillSessionTest, SpeechTextIsTheEnglishSideWhateverIsShown)
+{
+    course.Lesson("1.slo", ";prázdná\r\n");
+    session.BuildPool(course.Range(1, 1), Direction::Czech);
+    EXPECT_EQ(session.SpeechText(), "");
+
+    course.Lesson("1.slo", "dog;pes\r\n");
+    session.BuildPool(course.Range(1, 1), Direction::Czech);
+    EXPECT_EQ(session.SpeechText(), "dog");
+    session.RevealOrMark(Direction::Czech);
+    EXPECT_EQ(session.SpeechText(), "dog");
+}
