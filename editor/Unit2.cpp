@@ -1,28 +1,391 @@
 #include "editor/Unit2.h"
 
+#include "app/Unit1.h"
+#include "storage/LessonFiles.h"
 #include "widgets/Controls.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Encoding.h"
+#include "widgets/KeyPreview.h"
 #include "widgets/SpinEdit.h"
+#include "widgets/StringAlignGrid.h"
 
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
+#include <vector>
+
 TForm2* Form2 = nullptr;
+
+namespace {
+
+constexpr int kGridTop = 31;
+constexpr QSize kOuterSize(597, 412);
+
+template <class Widget> Widget* Place(Widget* widget, const char* name, const QRect& geometry)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QPushButton* MakeButton(const QString& caption, QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* button = Place(new QPushButton(caption, parent), name, geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+// What a cell may take: a lesson line holds its two texts separated by ";"
+// and ends at a line break, and is stored in Windows-1250. A text with any
+// of these would be written as a line that reads back as another item.
+bool IsCellText(const QString& text)
+{
+    for (QChar c : text)
+        if (c == u';' || c == u'\r' || c == u'\n')
+            return false;
+    return encoding::IsAnsi(text);
+}
+
+} // namespace
 
 TForm2::TForm2(QWidget* owner)
     : QWidget(owner, Qt::Window)
-    , Label1(new QLabel(QStringLiteral("Lekce"), this))
-    , Button1(new QPushButton(QStringLiteral("Uložit"), this))
-    , ELekce(new TSpinEdit(this))
-    , Button2(new QPushButton(QStringLiteral("Načti"), this))
-    , Button3(new QPushButton(QStringLiteral("Konec"), this))
 {
     Form2 = this;
+    setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Nová"));
+    widgets::ApplyFormLook(this, widgets::DesignFont(10, true));
+    CreateControls();
+    move(499, 122);
+    resize(kOuterSize);
+    keyPreview_ = new widgets::KeyPreview(this, [this](QKeyEvent* event) { return FormKeyDown(event); });
+}
+
+TForm2::~TForm2()
+{
+    if (Form2 == this)
+        Form2 = nullptr;
+}
+
+void TForm2::CreateControls()
+{
+    Label1 = Place(new QLabel(QStringLiteral("Lekce"), this), "Label1", {4, 5, 43, 16});
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    SAG1 = Place(new TStringAlignGrid(this, 2, 100), "SAG1", {0, kGridTop, 589, 354});
+    SAG1->setColWidth(0, 276);
+    SAG1->setColWidth(1, 286);
+    SAG1->setCell(0, 0, QStringLiteral("Anglicky"));
+    SAG1->setCell(1, 0, QStringLiteral("Česky"));
+    SAG1->setTextFilter(IsCellText);
+
+    Button1 = MakeButton(QStringLiteral("Uložit"), this, "Button1", {224, 2, 75, 25});
+    Button1->setToolTip(QStringLiteral("Ctrl-S"));
+
+    ELekce = Place(new TSpinEdit(this), "ELekce", {50, 0, 64, 26});
     ELekce->setMinValue(1);
     ELekce->setMaxValue(999);
     ELekce->setValue(1);
+
+    Button2 = MakeButton(QStringLiteral("Načti"), this, "Button2", {140, 3, 75, 25});
+    Button3 = MakeButton(QStringLiteral("Konec"), this, "Button3", {310, 2, 75, 25});
+
+    QWidget::setTabOrder(SAG1, Button1);
+    QWidget::setTabOrder(Button1, ELekce);
+    QWidget::setTabOrder(ELekce, Button2);
+    QWidget::setTabOrder(Button2, Button3);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { dialogs::Guarded([this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { dialogs::Guarded([this] { Button2Click(); }); });
+    connect(Button3, &QPushButton::clicked, this, [this] { dialogs::Guarded([this] { Button3Click(); }); });
+    connect(SAG1, &TStringAlignGrid::keyDown, this,
+            [this](QKeyEvent* event) { dialogs::Guarded([this, event] { SAG1KeyDown(event); }); });
 }
+
+// --- Openings
 
 void TForm2::ClearGrid()
 {
+    SAG1->clearRows(1);
+    SAG1->setTopRow(1);
+}
+
+void TForm2::StartOpening()
+{
+    FCourse = Form1 ? Form1->Course() : std::string();
+}
+
+bool TForm2::EndOpening()
+{
+    return AutomaticSave();
+}
+
+// --- Lesson routines
+
+std::optional<std::string> TForm2::LessonPath()
+{
+    const std::string course = FCourse;
+    // An empty name would put the lesson at the top of the file system.
+    if (course.empty()) {
+        dialogs::ShowMessage(QStringLiteral("Napiš název kurzu"));
+        return std::nullopt;
+    }
+    storage::EnsureCourseFolder(course);
+    const QString number = ELekce->text();
+    if (number.isEmpty()) {
+        dialogs::ShowMessage(QStringLiteral("Napiš číslo lekce"));
+        return std::nullopt;
+    }
+    return storage::LessonFileName(course, encoding::ToPath(number),
+                                   FWords ? storage::LessonKind::Words : storage::LessonKind::Phrases);
+}
+
+namespace {
+
+// Texts go to and from Windows-1250 in one piece, joined by line feeds (no
+// lesson text holds one), because setting up a converter costs far more
+// than converting one short text. Should a text hold a line feed after all,
+// each text is converted on its own.
+constexpr char kJoint = '\n';
+
+std::vector<QStringList> DecodeItems(const std::vector<storage::Item>& items)
+{
+    std::string joined;
+    std::size_t size = 0;
+    for (const storage::Item& item : items)
+        size += item.english.size() + item.czech.size() + 2;
+    joined.reserve(size);
+    for (const storage::Item& item : items) {
+        joined += item.english;
+        joined += kJoint;
+        joined += item.czech;
+        joined += kJoint;
+    }
+    const QString texts = encoding::FromAnsi(joined);
+
+    std::vector<QStringList> rows;
+    rows.reserve(items.size());
+    qsizetype from = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const qsizetype english = texts.indexOf(QChar(kJoint), from);
+        const qsizetype czech = english < 0 ? -1 : texts.indexOf(QChar(kJoint), english + 1);
+        if (czech < 0)
+            break;
+        rows.push_back({texts.mid(from, english - from), texts.mid(english + 1, czech - english - 1)});
+        from = czech + 1;
+    }
+    if (rows.size() != items.size() || from != texts.size()) {
+        rows.clear();
+        for (const storage::Item& item : items)
+            rows.push_back({encoding::FromAnsi(item.english), encoding::FromAnsi(item.czech)});
+    }
+    return rows;
+}
+
+// Rows 1 .. RowCount-1 of the grid as (English, Czech) in Windows-1250.
+std::vector<storage::Item> GridRows(const TStringAlignGrid& grid)
+{
+    const int count = grid.RowCount();
+    const std::size_t rowCount = static_cast<std::size_t>(count > 1 ? count - 1 : 0);
+    QString joined;
+    qsizetype size = 0;
+    for (int row = 1; row < count; ++row)
+        size += grid.Cell(0, row).size() + grid.Cell(1, row).size() + 2;
+    joined.reserve(size);
+    for (int row = 1; row < count; ++row) {
+        joined += grid.Cell(0, row);
+        joined += QChar(kJoint);
+        joined += grid.Cell(1, row);
+        joined += QChar(kJoint);
+    }
+    const std::string bytes = encoding::ToAnsi(joined);
+
+    std::vector<storage::Item> rows;
+    rows.reserve(rowCount);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < rowCount; ++i) {
+        const std::size_t english = bytes.find(kJoint, from);
+        const std::size_t czech = english == std::string::npos ? english : bytes.find(kJoint, english + 1);
+        if (czech == std::string::npos)
+            break;
+        rows.push_back({bytes.substr(from, english - from), bytes.substr(english + 1, czech - english - 1)});
+        from = czech + 1;
+    }
+    if (rows.size() != rowCount || from != bytes.size()) {
+        rows.clear();
+        for (int row = 1; row < count; ++row)
+            rows.push_back({encoding::ToAnsi(grid.Cell(0, row)), encoding::ToAnsi(grid.Cell(1, row))});
+    }
+    return rows;
+}
+
+} // namespace
+
+void TForm2::SaveNewLesson()
+{
+    // The text being typed belongs to the lesson.
+    SAG1->commitEdit();
+    const std::optional<std::string> path = LessonPath();
+    if (!path)
+        return;
+    if (storage::LessonExists(*path)) {
+        dialogs::ShowMessage(QStringLiteral("Lekce už existuje"));
+        return;
+    }
+    const int written = storage::WriteLessonItems(*path, GridRows(*SAG1));
+    if (written == 0) {
+        // Nothing complete to keep: the lesson is not created.
+        storage::DeleteLesson(*path);
+        return;
+    }
+    // From now on this opening corrects the lesson just written.
+    ELekce->setEnabled(false);
+    FNew = false;
+}
+
+void TForm2::SaveCorrectedLesson()
+{
+    SAG1->commitEdit();
+    const std::optional<std::string> path = LessonPath();
+    if (!path)
+        return;
+    if (!storage::LessonExists(*path)) {
+        dialogs::ShowMessage(QStringLiteral("Lekce neexistuje"));
+        return;
+    }
+    // An empty grid leaves an empty lesson, which still counts as one.
+    storage::WriteLessonItems(*path, GridRows(*SAG1));
+}
+
+void TForm2::LoadLesson()
+{
+    const std::optional<std::string> path = LessonPath();
+    if (!path)
+        return;
+    if (!storage::LessonExists(*path)) {
+        dialogs::ShowMessage(QStringLiteral("Lekce neexistuje"));
+        return;
+    }
+    // Read everything before the grid changes: a read that fails leaves the
+    // grid as it was.
+    const std::vector<QStringList> rows = DecodeItems(storage::ReadLessonItems(*path));
+    // The header, one row per item and 100 empty rows to go on typing in.
+    SAG1->setRows(1, rows, static_cast<int>(rows.size()) + 101);
+}
+
+bool TForm2::AutomaticSave()
+{
+    try {
+        if (FNew)
+            SaveNewLesson();
+        else if (!FNotLoaded)
+            SaveCorrectedLesson();
+        // A correction opening without a load never writes its empty grid.
+        return true;
+    } catch (...) {
+        dialogs::ReportException(std::current_exception());
+        return dialogs::AskYesNo(QStringLiteral("Lekci se nepodařilo uložit. Zavřít bez uložení?"));
+    }
+}
+
+// --- Event handlers
+
+void TForm2::Button1Click()
+{
+    FNotLoaded = false;
+    if (FNew)
+        SaveNewLesson();
+    else
+        SaveCorrectedLesson();
+}
+
+void TForm2::Button2Click()
+{
+    // A load that fails leaves everything as before the press, so nothing
+    // of it can later be saved over the lesson.
+    const bool notLoaded = FNotLoaded;
+    FNotLoaded = false;
+    try {
+        LoadLesson();
+    } catch (...) {
+        FNotLoaded = notLoaded;
+        throw;
+    }
+    // Switched also after "Napiš číslo lekce" or "Lekce neexistuje".
+    Button1->setEnabled(true);
+    Button2->setEnabled(false);
+    ELekce->setEnabled(false);
+}
+
+void TForm2::Button3Click()
+{
+    close();
+}
+
+void TForm2::SAG1KeyDown(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return;
+    const int col = SAG1->Col();
+    const int row = SAG1->Row();
+    if (col == 0)
+        SAG1->setCursor(1, row);
+    else if (row + 1 < SAG1->RowCount())
+        SAG1->setCursor(0, row + 1);
+    else
+        SAG1->setCursor(0, row); // the last row: the grid is not extended
+}
+
+bool TForm2::FormKeyDown(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers held
+        = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (event->key() == Qt::Key_S && held == Qt::ControlModifier && Button1->isEnabled())
+        Button1Click();
+    return false; // the key goes on to the focused control
+}
+
+bool TForm2::FormClose()
+{
+    if (!AutomaticSave())
+        return false;
+    if (Form1)
+        Form1->UpdateLessonLimits();
+    return true;
+}
+
+void TForm2::closeEvent(QCloseEvent* event)
+{
+    bool hide = true;
+    dialogs::Guarded([&] { hide = FormClose(); });
+    if (hide)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TForm2::FormResize()
+{
+    // The frame's size where the platform has one, as the design counts it.
+    const QSize outer = frameGeometry().size();
+    SAG1->setGeometry(0, kGridTop, outer.width() - 6, outer.height() - 60);
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The designed size is the outer one, frame included; the frame is known
+    // once the window has been shown.
+    if (!FSized) {
+        FSized = true;
+        resize(kOuterSize - (frameGeometry().size() - size()));
+    }
+}
+
+void TForm2::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
 }

@@ -1,28 +1,79 @@
 #pragma once
-// The lesson editor window.
+// The lesson editor window: a two-column grid (English, Czech) in which a
+// lesson is typed, or loaded, corrected and saved.
 #include <QWidget>
 
+#include <optional>
+#include <string>
+
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class TSpinEdit;
+class TStringAlignGrid;
+namespace widgets {
+class KeyPreview;
+} // namespace widgets
 
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
+    // A window of its own, owned by the main window; hidden until opened.
     explicit TForm2(QWidget* owner);
+    ~TForm2() override;
 
+    // Controls, in declaration order.
     QLabel* Label1;
+    TStringAlignGrid* SAG1;
     QPushButton* Button1; // "Uložit"
     TSpinEdit* ELekce;
     QPushButton* Button2; // "Načti"
     QPushButton* Button3; // "Konec"
 
-    // Empties every cell below the header and scrolls to the first row.
+    // Empties every cell below the header and scrolls to the first row; the
+    // header, the number of rows and the cursor cell stay.
     void ClearGrid();
 
-    bool FNotLoaded = false;
-    bool FNew = false;
-    bool FWords = true;
+    // Called by the main window's editor commands. EndOpening does, for an
+    // editor that is shown, the save that closing it would do; false when
+    // that save failed and the user keeps the window as it is.
+    // StartOpening takes the course of the main window's course box: loads
+    // and saves of this opening stay in that course.
+    bool EndOpening();
+    void StartOpening();
+
+    // Set by the main window when it opens the editor.
+    bool FNotLoaded = false; // a correction opening in which nothing was loaded
+    bool FNew = false;       // a new lesson not yet written
+    bool FWords = true;      // word lesson (.slo) rather than phrase lesson (.fra)
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Button1Click();
+    void Button2Click();
+    void SAG1KeyDown(QKeyEvent* event);
+    void Button3Click();
+    bool FormClose();
+    bool FormKeyDown(QKeyEvent* event);
+    void FormResize();
+
+    void CreateControls();
+    // The first steps shared by the lesson routines: the path of the lesson
+    // in the number box, or nothing when a message has ended the routine.
+    std::optional<std::string> LessonPath();
+    void SaveNewLesson();
+    void SaveCorrectedLesson();
+    void LoadLesson();
+    // The save of closing; false when it failed and the user keeps the window.
+    bool AutomaticSave();
+
+    std::string FCourse; // the course of the current opening
+    bool FSized = false;  // the outer size has been set from the frame
+    widgets::KeyPreview* keyPreview_ = nullptr;
 };
 
 extern TForm2* Form2;

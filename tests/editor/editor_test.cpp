@@ -1,0 +1,734 @@
+// The lesson editor, opened by the main window's commands and driven through
+// real keys and clicks.
+#include "editor/Unit2.h"
+#include "support/FormFixture.h"
+#include "widgets/Controls.h"
+#include "widgets/SpinEdit.h"
+#include "widgets/StringAlignGrid.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+using testsupport::Exists;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+// Czech letters as the lesson files hold them (Windows-1250).
+const std::string kCesky = "\xC8\x65sky";                 // "Česky"
+const std::string kZlutoucky = "\x9Elu\x9Dou\xE8k\xFD"; // "žluťoučký"
+
+// While alive, the current thread (the one that runs the windows) obeys file
+// permissions as an ordinary user would, although the tests run as root.
+class PermissionsObeyed {
+public:
+    PermissionsObeyed()
+    {
+        syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        syscall(SYS_capset, &header_, reduced);
+    }
+    ~PermissionsObeyed() { syscall(SYS_capset, &header_, saved_); }
+    PermissionsObeyed(const PermissionsObeyed&) = delete;
+    PermissionsObeyed& operator=(const PermissionsObeyed&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+};
+
+class EditorTest : public testsupport::FormTest {
+protected:
+    // dir.txt lists the courses; the first one holds the given lesson files.
+    void Courses(std::initializer_list<const char*> names, const std::map<std::string, std::string>& lessons = {})
+    {
+        std::string list;
+        for (const char* name : names) {
+            list += std::string(name) + "\r\n";
+            fs::create_directory(File(name));
+        }
+        WriteFile(File("dir.txt"), list);
+        for (const auto& [name, bytes] : lessons)
+            WriteFile(Lesson(name), bytes);
+    }
+
+    std::string Lesson(const std::string& name, const std::string& course = "kurz") const
+    {
+        return File(course + "/" + name);
+    }
+
+    TStringAlignGrid* Grid() const { return Form2->SAG1; }
+
+    // One of the main window's four editor commands; the editor then has
+    // the keyboard, with the cursor in the grid.
+    void Open(QPushButton* command)
+    {
+        QTest::mouseClick(command, Qt::LeftButton);
+        ASSERT_TRUE(Form2->isVisible());
+        Activate(Form2);
+        Grid()->setFocus();
+    }
+
+    // Makes the window the one that gets the keys.
+    static void Activate(QWidget* window)
+    {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }));
+    }
+
+    // A key pressed where the user's keys go: the control with the focus.
+    static void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QString typed = text;
+        if (typed.isEmpty() && (modifiers & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+            typed = QChar(key - Qt::Key_A + 1); // what a keyboard gives for Ctrl+letter
+        QTest::sendKeyEvent(QTest::Press, target, key, typed, modifiers);
+        QTest::sendKeyEvent(QTest::Release, target, key, typed, modifiers);
+    }
+
+    static void Keys(const QString& text)
+    {
+        for (QChar c : text) {
+            const QChar upper = c.toUpper();
+            const Qt::Key key = upper.unicode() < 128 ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
+            Key(key, Qt::NoModifier, QString(c));
+        }
+    }
+
+    // Types a row as a user does: English, Enter, Czech, Enter.
+    static void TypeRow(const QString& english, const QString& czech)
+    {
+        Keys(english);
+        Key(Qt::Key_Return);
+        Keys(czech);
+        Key(Qt::Key_Return);
+    }
+
+    void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    void SetNumber(const QString& text)
+    {
+        Form2->ELekce->setFocus();
+        Form2->ELekce->edit()->selectAll();
+        Key(Qt::Key_Backspace);
+        Keys(text);
+        Grid()->setFocus();
+    }
+
+    std::vector<QString> Texts() const { return Messages(dialogs::Kind::Message); }
+    std::size_t Errors() const { return Messages(dialogs::Kind::Error).size(); }
+
+    std::pair<QString, QString> RowTexts(int row) const { return {Grid()->Cell(0, row), Grid()->Cell(1, row)}; }
+    std::pair<int, int> Cursor() const { return {Grid()->Col(), Grid()->Row()}; }
+};
+
+// --- the window as designed
+
+TEST_F(EditorTest, DesignedWindowAndControls)
+{
+    Start();
+    ASSERT_NE(Form2, nullptr);
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_EQ(Form2->parentWidget(), form.get());
+    EXPECT_TRUE(Form2->isWindow());
+    Form2->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form2));
+
+    EXPECT_EQ(Form2->windowTitle(), "Nová");
+    EXPECT_EQ(Form2->frameGeometry(), QRect(499, 122, 597, 412));
+    EXPECT_NE(Form2->minimumSize(), Form2->maximumSize()); // resizable
+    EXPECT_EQ(Form2->font(), widgets::DesignFont(10, true));
+
+    struct Expected {
+        const char* name;
+        QRect geometry;
+        QString text;
+    };
+    const Expected controls[] = {
+        {"Label1", {4, 5, 43, 16}, "Lekce"},     {"Button1", {224, 2, 75, 25}, "Uložit"},
+        {"ELekce", {50, 0, 64, 26}, "1"},        {"Button2", {140, 3, 75, 25}, "Načti"},
+        {"Button3", {310, 2, 75, 25}, "Konec"},
+    };
+    for (const Expected& c : controls) {
+        SCOPED_TRACE(c.name);
+        auto* widget = Form2->findChild<QWidget*>(c.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->geometry(), c.geometry);
+        if (auto* button = qobject_cast<QPushButton*>(widget))
+            EXPECT_EQ(button->text(), c.text);
+        else if (auto* label = qobject_cast<QLabel*>(widget))
+            EXPECT_EQ(label->text(), c.text);
+        else
+            EXPECT_EQ(Form2->ELekce->text(), c.text);
+    }
+    EXPECT_EQ(Form2->Button1->toolTip(), "Ctrl-S");
+    EXPECT_TRUE(Form2->Button2->toolTip().isEmpty());
+
+    TStringAlignGrid* grid = Grid();
+    EXPECT_EQ(grid->objectName(), "SAG1");
+    EXPECT_EQ(grid->pos(), QPoint(0, 31));
+    EXPECT_EQ(grid->size(), QSize(597 - 6, 412 - 60));
+    EXPECT_EQ(grid->ColCount(), 2);
+    EXPECT_EQ(grid->RowCount(), 100);
+    EXPECT_EQ(grid->ColWidth(0), 276);
+    EXPECT_EQ(grid->ColWidth(1), 286);
+    EXPECT_EQ(grid->Cell(0, 0), "Anglicky");
+    EXPECT_EQ(grid->Cell(1, 0), "Česky");
+
+    // Tab order: grid, "Uložit", number box, "Načti", "Konec".
+    Activate(Form2);
+    grid->setFocus();
+    const QWidget* order[] = {Form2->Button1, Form2->ELekce->edit(), Form2->Button2, Form2->Button3};
+    for (const QWidget* next : order) {
+        Key(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next);
+    }
+}
+
+TEST_F(EditorTest, FourCommandsConfigureTheEditor)
+{
+    Courses({"kurz"}, {{"1.slo", "a;b\r\n"}, {"2.slo", ""}, {"3.slo", ""}, {"4.slo", ""}, {"1.fra", ""}});
+    Start();
+    struct Case {
+        QPushButton* TForm1::*command;
+        bool words, correction;
+        int max, min;
+        QString shown;
+    };
+    const Case cases[] = {
+        {&TForm1::Button1, true, false, 1000, 5, "5"},
+        {&TForm1::Button2, false, false, 1000, 2, "2"},
+        {&TForm1::Button3, true, true, 4, 1, "4"},
+        {&TForm1::Button4, false, true, 1, 1, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((form.get()->*c.command)->text().toStdString());
+        Grid()->setCell(0, 3, "left over");
+        Form2->ELekce->setEnabled(false);
+        Form2->Button1->setEnabled(true);
+        Form2->FNotLoaded = false;
+        Open(form.get()->*c.command);
+        EXPECT_EQ(Form2->ELekce->MaxValue(), c.max);
+        EXPECT_EQ(Form2->ELekce->MinValue(), c.min);
+        EXPECT_EQ(Form2->ELekce->text(), c.shown);
+        EXPECT_TRUE(Form2->ELekce->isEnabled());
+        EXPECT_EQ(Form2->FWords, c.words);
+        EXPECT_EQ(Form2->FNew, !c.correction);
+        EXPECT_EQ(Form2->FNotLoaded, c.correction);
+        EXPECT_EQ(Form2->Button2->isEnabled(), c.correction);
+        EXPECT_EQ(Form2->Button1->isEnabled(), !c.correction);
+        EXPECT_EQ(Grid()->Cell(0, 3), "");
+        EXPECT_EQ(Form2->windowTitle(), "Nová");
+        Click(Form2->Button3);
+        EXPECT_FALSE(Form2->isVisible());
+    }
+    // A new-lesson opening leaves "Uložit" and FNotLoaded as the correction
+    // opening before it left them.
+    Open(form->Button1);
+    EXPECT_FALSE(Form2->Button1->isEnabled());
+    EXPECT_TRUE(Form2->FNotLoaded);
+    EXPECT_EQ(ReadFile(Lesson("1.slo")), "a;b\r\n");
+}
+
+TEST_F(EditorTest, CorrectionOfAKindWithoutLessonsOffersOne)
+{
+    Courses({"kurz"});
+    Start();
+    Open(form->Button3);
+    EXPECT_EQ(Form2->ELekce->MaxValue(), 0);
+    EXPECT_EQ(Form2->ELekce->MinValue(), 1);
+    EXPECT_EQ(Form2->ELekce->text(), "1");
+}
+
+// --- new lessons
+
+TEST_F(EditorTest, NewLessonTypedSavedExtendedAndClosed)
+{
+    Courses({"kurz"}, {{"1.slo", "x;y\r\n"}});
+    Start();
+    Open(form->Button1);
+    ASSERT_EQ(Form2->ELekce->text(), "2");
+    TypeRow("yellow", "žluťoučký");
+    TypeRow("English", "Česky");
+    Click(Form2->Button1);
+    EXPECT_EQ(ReadFile(Lesson("2.slo")), "yellow;" + kZlutoucky + "\r\nEnglish;" + kCesky + "\r\n");
+    EXPECT_FALSE(Form2->ELekce->isEnabled());
+    EXPECT_FALSE(Form2->FNew);
+
+    Grid()->setFocus();
+    Grid()->setCursor(0, 3);
+    TypeRow("half", "");
+    TypeRow("cat", "kočka");
+    Click(Form2->Button1);
+    const std::string two = "yellow;" + kZlutoucky + "\r\nEnglish;" + kCesky + "\r\ncat;ko\xE8ka\r\n";
+    EXPECT_EQ(ReadFile(Lesson("2.slo")), two);
+
+    Grid()->setFocus();
+    Grid()->setCursor(0, 6);
+    TypeRow("dog", "pes");
+    Click(Form2->Button3);
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_EQ(ReadFile(Lesson("2.slo")), two + "dog;pes\r\n");
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_EQ(Errors(), 0u);
+    EXPECT_FALSE(Exists(Lesson("2.fra")));
+}
+
+TEST_F(EditorTest, NewLessonWithOnlyHalfRowsLeavesNoFile)
+{
+    Courses({"kurz"});
+    Start();
+    Open(form->Button2);
+    TypeRow("only English", "");
+    TypeRow("", "jen česky");
+    Click(Form2->Button1);
+    EXPECT_FALSE(Exists(Lesson("1.fra")));
+    EXPECT_TRUE(Form2->ELekce->isEnabled());
+    EXPECT_TRUE(Form2->FNew);
+    Click(Form2->Button3);
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_FALSE(Exists(Lesson("1.fra")));
+    EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(EditorTest, NewLessonOverAnExistingNumber)
+{
+    Courses({"kurz"});
+    Start();
+    Open(form->Button1);
+    TypeRow("one", "jedna");
+    Click(Form2->Button3);
+    ASSERT_EQ(ReadFile(Lesson("1.slo")), "one;jedna\r\n");
+
+    // The counts stay until the course box changes: 1 is offered again.
+    Open(form->Button1);
+    EXPECT_EQ(Form2->ELekce->text(), "1");
+    TypeRow("two", "dva");
+    Click(Form2->Button1);
+    EXPECT_EQ(Texts(), std::vector<QString>{"Lekce už existuje"});
+    EXPECT_TRUE(Form2->FNew);
+    EXPECT_TRUE(Form2->ELekce->isEnabled());
+    Click(Form2->Button3);
+    EXPECT_EQ(Texts(), (std::vector<QString>{"Lekce už existuje", "Lekce už existuje"}));
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_EQ(ReadFile(Lesson("1.slo")), "one;jedna\r\n");
+}
+
+TEST_F(EditorTest, NumberBoxTextIsUsedAsItStands)
+{
+    Courses({"kurz"});
+    Start();
+    Open(form->Button1);
+    SetNumber("07");
+    TypeRow("seven", "sedm");
+    Click(Form2->Button1);
+    EXPECT_EQ(ReadFile(Lesson("07.slo")), "seven;sedm\r\n");
+    EXPECT_FALSE(Exists(Lesson("7.slo")));
+}
+
+// --- corrections
+
+TEST_F(EditorTest, CorrectionClosedWithoutLoadLeavesTheFileByteForByte)
+{
+    const std::string odd = "a;b;c\r\nno separator\n\r\n;\r\n";
+    Courses({"kurz"}, {{"1.slo", odd}});
+    Start();
+    Open(form->Button3);
+    TypeRow("typed", "napsáno");
+    Key(Qt::Key_S, Qt::ControlModifier); // "Uložit" is disabled
+    Click(Form2->Button3);
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_EQ(ReadFile(Lesson("1.slo")), odd);
+    EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(EditorTest, LoadGrowsTheGridAndTheNextOpeningKeepsItsRows)
+{
+    std::string twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve += "word" + std::to_string(i) + ";slovo \xE8\xED\x73lo " + std::to_string(i) + "\r\n";
+    Courses({"kurz"}, {{"1.fra", twelve}});
+    Start();
+    Open(form->Button4);
+    Click(Form2->Button2);
+    EXPECT_EQ(Grid()->RowCount(), 113);
+    EXPECT_EQ(RowTexts(1), std::make_pair(QString("word1"), QString("slovo číslo 1")));
+    EXPECT_EQ(RowTexts(12), std::make_pair(QString("word12"), QString("slovo číslo 12")));
+    EXPECT_EQ(RowTexts(13), std::make_pair(QString(), QString()));
+    EXPECT_TRUE(Form2->Button1->isEnabled());
+    EXPECT_FALSE(Form2->Button2->isEnabled());
+    EXPECT_FALSE(Form2->ELekce->isEnabled());
+    EXPECT_FALSE(Form2->FNotLoaded);
+
+    Grid()->setCursor(0, 110);
+    Click(Form2->Button3);
+    EXPECT_EQ(ReadFile(Lesson("1.fra")), twelve); // saved again on closing
+
+    Open(form->Button1);
+    EXPECT_EQ(Grid()->RowCount(), 113);
+    EXPECT_EQ(RowTexts(1), std::make_pair(QString(), QString()));
+    EXPECT_EQ(Grid()->TopRow(), 1);
+    EXPECT_EQ(Cursor(), std::make_pair(0, 110));
+
+    // A lesson with no items gives 101 rows.
+    WriteFile(Lesson("2.fra"), "");
+    Click(Form2->Button3);
+    Open(form->Button4);
+    SetNumber("2");
+    Click(Form2->Button2);
+    EXPECT_EQ(Grid()->RowCount(), 101);
+}
+
+TEST_F(EditorTest, EmptiedLessonIsSavedAsZeroBytes)
+{
+    Courses({"kurz"}, {{"1.slo", "a;b\r\nc;d\r\n"}});
+    Start();
+    Open(form->Button3);
+    Click(Form2->Button2);
+    for (int row = 1; row <= 2; ++row)
+        for (int col = 0; col < 2; ++col) {
+            Grid()->setFocus();
+            Grid()->setCursor(col, row);
+            Key(Qt::Key_Backspace);
+        }
+    Click(Form2->Button1);
+    EXPECT_TRUE(Exists(Lesson("1.slo")));
+    EXPECT_EQ(ReadFile(Lesson("1.slo")), "");
+}
+
+TEST_F(EditorTest, LoadWithAnEmptyNumberBox)
+{
+    Courses({"kurz"}, {{"1.slo", "a;b\r\n"}});
+    Start();
+    Open(form->Button3);
+    SetNumber("");
+    Click(Form2->Button2);
+    EXPECT_EQ(Texts(), std::vector<QString>{"Napiš číslo lekce"});
+    EXPECT_FALSE(Form2->Button2->isEnabled());
+    EXPECT_FALSE(Form2->ELekce->isEnabled());
+    EXPECT_TRUE(Form2->Button1->isEnabled());
+    EXPECT_EQ(Grid()->RowCount(), 100);
+
+    Click(Form2->Button1);
+    Click(Form2->Button3);
+    EXPECT_EQ(Texts().size(), 3u);
+    EXPECT_EQ(Texts().back(), "Napiš číslo lekce");
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_EQ(ReadFile(Lesson("1.slo")), "a;b\r\n");
+}
+
+TEST_F(EditorTest, MissingLessonOnLoadAndOnSave)
+{
+    Courses({"kurz"}, {{"1.slo", "a;b\r\n"}});
+    Start();
+    Open(form->Button3);
+    SetNumber("5");
+    Click(Form2->Button2);
+    EXPECT_EQ(Texts(), std::vector<QString>{"Lekce neexistuje"});
+    EXPECT_FALSE(Form2->Button2->isEnabled()); // switched whatever the outcome
+    TypeRow("a", "b");
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Texts().size(), 2u);
+    EXPECT_FALSE(Exists(Lesson("5.slo")));
+}
+
+// --- keys and size
+
+TEST_F(EditorTest, CtrlSSavesOnlyWithCtrlAloneAndGoesOnToTheFocusedControl)
+{
+    Courses({"kurz"});
+    Start();
+    Open(form->Button1);
+    Keys("cat");
+    Key(Qt::Key_Return);
+    Keys("kočka");
+    ASSERT_TRUE(Grid()->isEditing());
+
+    // Count the keys that reach the cell editor after the window saw them.
+    struct Counter : QObject {
+        int keys = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            keys += event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_S;
+            return false;
+        }
+    } counter;
+    QApplication::focusWidget()->installEventFilter(&counter);
+
+    for (Qt::KeyboardModifiers other : {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
+        Key(Qt::Key_S, Qt::ControlModifier | other);
+        EXPECT_FALSE(Exists(Lesson("1.slo")));
+    }
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(ReadFile(Lesson("1.slo")), "cat;ko\xE8ka\r\n");
+    EXPECT_EQ(counter.keys, 3);
+    EXPECT_FALSE(Form2->ELekce->isEnabled());
+}
+
+TEST_F(EditorTest, EnterMovesFromEnglishToCzechToTheNextRow)
+{
+    Start();
+    Open(form->Button1);
+    Grid()->setCursor(0, 5);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Cursor(), std::make_pair(1, 5));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Cursor(), std::make_pair(0, 6));
+    // With modifiers, and while a cell is being edited, it moves the same way.
+    Keys("horse");
+    ASSERT_TRUE(Grid()->isEditing());
+    Key(Qt::Key_Enter, Qt::KeypadModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Cursor(), std::make_pair(1, 6));
+    EXPECT_EQ(Grid()->Cell(0, 6), "horse");
+}
+
+TEST_F(EditorTest, ResizingKeepsTheGridBelowTheButtons)
+{
+    Start();
+    Open(form->Button1);
+    const QSize frame = Form2->frameGeometry().size() - Form2->size();
+    Form2->resize(QSize(800, 600) - frame);
+    ASSERT_EQ(Form2->frameGeometry().size(), QSize(800, 600));
+    EXPECT_EQ(Grid()->geometry(), QRect(0, 31, 794, 540));
+}
+
+// --- where the editor guards the lesson
+
+TEST_F(EditorTest, CellsRefuseTheSeparatorAndCharactersWindows1250CannotHold)
+{
+    Courses({"kurz"});
+    Start();
+    Open(form->Button1);
+    int beeps = widgets::BeepCount();
+    Keys("a;b");
+    EXPECT_EQ(widgets::BeepCount(), beeps + 1);
+    Keys("中ø");
+    EXPECT_EQ(widgets::BeepCount(), beeps + 3);
+    ASSERT_TRUE(Grid()->isEditing());
+    QGuiApplication::clipboard()->setText("x;y");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText("line\nbreak");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(widgets::BeepCount(), beeps + 5);
+    QGuiApplication::clipboard()->setText(" ok");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Grid()->Cell(0, 1), "ab ok");
+
+    // A separator typed into a cell that is not being edited is refused too.
+    beeps = widgets::BeepCount();
+    Keys(";");
+    EXPECT_FALSE(Grid()->isEditing());
+    EXPECT_EQ(widgets::BeepCount(), beeps + 1);
+    Keys("Česky");
+    Key(Qt::Key_Return);
+    Click(Form2->Button1);
+    EXPECT_EQ(ReadFile(Lesson("1.slo")), "ab ok;" + kCesky + "\r\n");
+}
+
+TEST_F(EditorTest, EverySaveTakesTheTextBeingTyped)
+{
+    Courses({"kurz"});
+    Start();
+    const std::function<void()> saves[] = {
+        [] { Key(Qt::Key_S, Qt::ControlModifier); },
+        [this] { Click(Form2->Button1); },
+        [this] { Click(Form2->Button3); },
+        [] { Form2->close(); }, // the window's close box
+    };
+    int number = 1;
+    for (const auto& save : saves) {
+        SCOPED_TRACE(number);
+        Open(form->Button1);
+        SetNumber(QString::number(number));
+        Grid()->setCursor(0, 1);
+        Keys("typed");
+        Key(Qt::Key_Return);
+        Keys("rozepsáno");
+        ASSERT_TRUE(Grid()->isEditing());
+        save();
+        EXPECT_FALSE(Grid()->isEditing());
+        EXPECT_EQ(ReadFile(Lesson(std::to_string(number) + ".slo")), "typed;rozeps\xE1no\r\n");
+        if (Form2->isVisible())
+            Click(Form2->Button3);
+        ++number;
+    }
+}
+
+TEST_F(EditorTest, FailedLoadLeavesTheEditorAsBeforeTheLoad)
+{
+    Courses({"kurz"}, {{"1.slo", "a;b\r\n"}});
+    ASSERT_EQ(::chmod(Lesson("1.slo").c_str(), 0), 0);
+    Start();
+    PermissionsObeyed obeyed;
+    Open(form->Button3);
+    TypeRow("typed", "napsáno");
+    Click(Form2->Button2);
+    EXPECT_EQ(Errors(), 1u);
+    EXPECT_TRUE(Form2->FNotLoaded);
+    EXPECT_TRUE(Form2->Button2->isEnabled());
+    EXPECT_FALSE(Form2->Button1->isEnabled());
+    EXPECT_TRUE(Form2->ELekce->isEnabled());
+    EXPECT_EQ(Grid()->RowCount(), 100);
+    EXPECT_EQ(RowTexts(1), std::make_pair(QString("typed"), QString("napsáno")));
+
+    // Closing now must not put the grid in place of the lesson.
+    Key(Qt::Key_S, Qt::ControlModifier);
+    Click(Form2->Button3);
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_EQ(Errors(), 1u);
+    ASSERT_EQ(::chmod(Lesson("1.slo").c_str(), 0644), 0);
+    EXPECT_EQ(ReadFile(Lesson("1.slo")), "a;b\r\n");
+
+    // Once readable, the same opening loads it.
+    Open(form->Button3);
+    Click(Form2->Button2);
+    EXPECT_EQ(RowTexts(1), std::make_pair(QString("a"), QString("b")));
+}
+
+TEST_F(EditorTest, EditorKeepsTheCourseOfItsOpening)
+{
+    Courses({"kurz", "jiny"}, {{"1.slo", "a;b\r\n"}});
+    WriteFile(File("jiny/1.slo"), "other;jin\xFD\r\n");
+    Start();
+    Open(form->Button3);
+    Click(Form2->Button2);
+    // The user picks another course while the editor is open.
+    form->CB1->lineEdit()->clear();
+    Type(form->CB1, "jiny");
+    ASSERT_EQ(form->CB1->currentText(), "jiny");
+    Activate(Form2);
+    Grid()->setFocus();
+    Grid()->setCursor(0, 2);
+    TypeRow("c", "d");
+    Click(Form2->Button1);
+    Click(Form2->Button3);
+    EXPECT_EQ(ReadFile(Lesson("1.slo")), "a;b\r\nc;d\r\n");
+    EXPECT_EQ(ReadFile(File("jiny/1.slo")), "other;jin\xFD\r\n");
+
+    // The next opening takes the course now in the box.
+    Open(form->Button3);
+    Click(Form2->Button2);
+    EXPECT_EQ(RowTexts(1), std::make_pair(QString("other"), QString("jiný")));
+}
+
+TEST_F(EditorTest, ClosingTheMainWindowClosesTheEditorFirst)
+{
+    Courses({"kurz"});
+    Start();
+    bool ended = false;
+    QObject::connect(form.get(), &TForm1::closed, [&] { ended = true; });
+    Open(form->Button1);
+    TypeRow("last", "poslední");
+    form->close();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_EQ(ReadFile(Lesson("1.slo")), "last;posledn\xED\r\n");
+}
+
+TEST_F(EditorTest, CommandWhileTheEditorIsOpenSavesFirst)
+{
+    Courses({"kurz"});
+    Start();
+    Open(form->Button1);
+    TypeRow("first", "první");
+    Open(form->Button2);
+    EXPECT_EQ(ReadFile(Lesson("1.slo")), "first;prvn\xED\r\n");
+    EXPECT_FALSE(Form2->FWords);
+    EXPECT_TRUE(Form2->FNew);
+    EXPECT_TRUE(Form2->ELekce->isEnabled());
+    EXPECT_EQ(RowTexts(1), std::make_pair(QString(), QString()));
+}
+
+TEST_F(EditorTest, FailedAutomaticSaveAsksWhetherToCloseWithoutSaving)
+{
+    Courses({"kurz"}, {{"1.slo", "a;b\r\n"}});
+    Start();
+    Open(form->Button3);
+    Click(Form2->Button2);
+    // The lesson can no longer be replaced: a folder has taken its name.
+    fs::remove(Lesson("1.slo"));
+    fs::create_directory(Lesson("1.slo"));
+    Grid()->setFocus();
+    Grid()->setCursor(0, 2);
+    TypeRow("c", "d");
+    const QString question = "Lekci se nepodařilo uložit. Zavřít bez uložení?";
+
+    // "Ne" keeps the window with its rows, whichever way it is closed.
+    answers = {false, false, false};
+    Click(Form2->Button3);
+    form->close();
+    Open(form->Button1);
+    EXPECT_EQ(Errors(), 3u);
+    EXPECT_EQ(Messages(dialogs::Kind::Question), (std::vector<QString>(3, question)));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_TRUE(Form2->FWords); // not reconfigured
+    EXPECT_FALSE(Form2->FNew);
+    EXPECT_EQ(Grid()->RowCount(), 102);
+    EXPECT_EQ(RowTexts(2), std::make_pair(QString("c"), QString("d")));
+
+    // "Ano" lets it go without saving.
+    answers = {true};
+    Click(Form2->Button3);
+    EXPECT_EQ(Errors(), 4u);
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_TRUE(fs::is_directory(Lesson("1.slo")));
+}
+
+TEST_F(EditorTest, EnterInTheLastCzechCellStaysInThatRow)
+{
+    Start();
+    Open(form->Button1);
+    Grid()->setCursor(1, 99);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Cursor(), std::make_pair(0, 99));
+    EXPECT_EQ(Grid()->RowCount(), 100);
+    EXPECT_EQ(Errors(), 0u);
+}
+
+TEST_F(EditorTest, EmptyCourseBoxReadsAndWritesNothing)
+{
+    Courses({"kurz"}, {{"1.slo", "a;b\r\n"}});
+    Start();
+    form->CB1->lineEdit()->clear();
+    Type(form->CB1, "x");
+    QTest::keyClick(form->CB1->lineEdit(), Qt::Key_Backspace);
+    ASSERT_EQ(form->CB1->currentText(), "");
+    const auto before = [this] {
+        std::vector<fs::path> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            entries.push_back(entry.path());
+        return entries;
+    };
+    const auto entries = before();
+
+    Open(form->Button1);
+    TypeRow("a", "b");
+    Click(Form2->Button1);
+    Click(Form2->Button3);
+    Open(form->Button3);
+    Click(Form2->Button2);
+    EXPECT_EQ(Texts(), std::vector<QString>(3, "Napiš název kurzu"));
+    EXPECT_EQ(before(), entries);
+    EXPECT_EQ(Grid()->Cell(0, 1), "");
+}
+
+} // namespace
