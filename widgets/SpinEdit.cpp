@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QToolButton>
+#include <QValidator>
 
 #include <charconv>
 #include <cstdint>
@@ -47,6 +48,22 @@ bool IsAcceptedCharacter(QChar c)
     return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || QLocale().decimalPoint() == c;
 }
 
+// Pasted or dropped text obeys the same character rule as typing.
+class NumberCharacters : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        for (QChar c : input) {
+            if (!IsAcceptedCharacter(c)) {
+                widgets::Beep();
+                return Invalid;
+            }
+        }
+        return Acceptable;
+    }
+};
+
 } // namespace
 
 TSpinEdit::TSpinEdit(QWidget* parent)
@@ -74,6 +91,7 @@ TSpinEdit::TSpinEdit(QWidget* parent)
         });
     }
     connect(edit_, &QLineEdit::textChanged, this, &TSpinEdit::changed);
+    edit_->setValidator(new NumberCharacters(edit_));
     edit_->installEventFilter(this);
 }
 

@@ -4,6 +4,7 @@
 #include "widgets/GuiHelpers.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
@@ -310,6 +311,24 @@ TEST_F(SpinEditTest, EnterIsRefusedWithABeepAndControlKeysWork)
     QTest::keyClick(box_->edit(), Qt::Key_Delete);
     EXPECT_EQ(box_->text(), "");
     EXPECT_EQ(widgets::BeepCount() - beeps, 2);
+}
+
+TEST_F(SpinEditTest, PastedTextObeysTheSameCharacterRule)
+{
+    // The editor uses the box's text in a file name: a pasted path must not
+    // slip past the rule that typing obeys.
+    setUp(1, 999, QStringLiteral("12"));
+    box_->setFocus();
+    box_->edit()->selectAll();
+    const int beeps = widgets::BeepCount();
+    QApplication::clipboard()->setText(QStringLiteral("../x"));
+    box_->edit()->paste();
+    EXPECT_EQ(box_->text(), "12");
+    EXPECT_EQ(widgets::BeepCount() - beeps, 1);
+
+    QApplication::clipboard()->setText(QStringLiteral("-7"));
+    box_->edit()->paste();
+    EXPECT_EQ(box_->text(), "-7");
 }
 
 } // namespace

@@ -1,0 +1,63 @@
+"""Prints the benchmark table from the JSON files of scripts/bench."""
+import json
+import re
+import sys
+from pathlib import Path
+
+out = Path(sys.argv[1])
+
+
+def medians(name):
+    data = json.loads((out / f"{name}.json").read_text())
+    return {b["run_name"]: b["real_time"] if b.get("time_unit") == "ms" else b["real_time"] / 1000.0
+            for b in data["benchmarks"] if b.get("aggregate_name") == "median"}
+
+
+storage = medians("storage_bench")
+drill = medians("drill_bench")
+editor = medians("editor_bench")
+test = medians("test_command_bench")
+startup = {m.group(1): float(m.group(2)) for m in
+           re.finditer(r"^(\S+)\s+median\s+([\d.]+) ms", (out / "startup.txt").read_text(), re.M)}
+lexidril = next(v for k, v in startup.items() if k.endswith("/lexidril"))
+peer = next(v for k, v in startup.items() if k.endswith("startup_peer"))
+
+
+def find(table, prefix):
+    return next(v for k, v in table.items() if k.startswith(prefix))
+
+
+rows = [
+    # what, figure ms, floor/peer name, floor ms, target ratio or None, absolute target ms or None
+    ("ReadLessonItems, 50,000 lines in 1,000 files", find(storage, "BM_ReadLessonItems"),
+     "read whole + split at LF", find(storage, "BM_ReadFloor"), 3.0, None),
+    ("CountLessons, 10,000 lesson files", find(storage, "BM_CountLessons"), "", None, None, 10.0),
+    ("WriteLessonItems, 50,000 rows (atomic, flushed)", find(storage, "BM_WriteLessonItems"),
+     "one plain write", find(storage, "BM_WriteFloor/"), 3.0, None),
+    ("WriteLessonItems, 50,000 rows (atomic, flushed)", find(storage, "BM_WriteLessonItems"),
+     "one plain write + fsync", find(storage, "BM_WriteFloorFsync"), None, None),
+    ("BuildPool, 50,000 items", find(drill, "BM_BuildPool/0"),
+     "storage floor", find(drill, "BM_StorageFloor"), 3.0, None),
+    ("ShuffleOrder, 1,000,000 items", find(drill, "BM_ShuffleOrder/1000000"),
+     "100,000 items", find(drill, "BM_ShuffleOrder/100000/"), 10.0 * 1.5, None),
+    ('"Test": click to first item, 50,000 items', find(test, "BM_TestClickToFirstItem"),
+     "storage floor", find(test, "BM_StorageFloor"), 3.0, 100.0),
+    ('"Načti" of a 50,000-item lesson', find(editor, "BM_LoadLesson"), "", None, None, 200.0),
+    ("Saving a 50,000-item lesson", find(editor, "BM_SaveLesson"), "", None, None, 200.0),
+    ("Start-up to main window on screen", lexidril, "minimal Qt window", peer, 1.5, None),
+]
+
+print("| figure | median ms | floor or peer | median ms | ratio | target | met |")
+print("|---|---|---|---|---|---|---|")
+for what, figure, floor_name, floor, ratio_target, abs_target in rows:
+    ratio = figure / floor if floor else None
+    targets, met = [], True
+    if ratio_target is not None:
+        targets.append(f"ratio ≤ {ratio_target:g}")
+        met &= ratio <= ratio_target
+    if abs_target is not None:
+        targets.append(f"< {abs_target:g} ms")
+        met &= figure < abs_target
+    print(f"| {what} | {figure:.2f} | {floor_name} | {'' if floor is None else f'{floor:.2f}'} | "
+          f"{'' if ratio is None else f'{ratio:.2f}'} | {', '.join(targets) or 'reference'} | "
+          f"{('yes' if met else 'no') if targets else ''} |")
