@@ -1,14 +1,320 @@
 #include "drill/Unit3.h"
 
+#include "app/Unit1.h"
+#include "drill/DrillPictures.h"
+#include "drill/Speech.h"
+#include "widgets/Controls.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Encoding.h"
+#include "widgets/KeyPreview.h"
+#include "widgets/SpinEdit.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include <algorithm>
+#include <stdexcept>
+
 TForm3* Form3 = nullptr;
+
+namespace {
+
+const QColor kMarked(255, 255, 0);
+
+// UTF-8, as the general error report reads exception texts.
+const char* const kNoVoice = "Hlasový výstup není k dispozici: objekt pro řeč nebyl vytvořen.";
+
+// The lines are this much narrower than the window's outer width.
+constexpr int kLineInset = 15;
+
+// Connects a control's signal to a handler of the window; an exception that
+// escapes the handler goes to the general error report.
+template <class Sender, class Signal, class Handler>
+void On(Sender* sender, Signal signal, TForm3* form, Handler handler)
+{
+    QObject::connect(sender, signal, form, [form, handler] { dialogs::Guarded([&] { (form->*handler)(); }); });
+}
+
+template <class Widget> Widget* Place(Widget* widget, const char* name, const QRect& geometry)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QPushButton* MakePictureButton(QPushButton* button, const QPixmap& picture, const char* name, const QRect& geometry)
+{
+    Place(button, name, geometry);
+    button->setIcon(QIcon(picture));
+    button->setIconSize(picture.size());
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
 
 TForm3::TForm3(QWidget* owner)
     : QWidget(owner, Qt::Window)
+    , FSession(drill::SharedRandom())
 {
     Form3 = this;
+    setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral(" "));
+    widgets::ApplyFormLook(this, widgets::DesignFont(12, true));
+    CreateControls();
+    FitToControls();
+    move(583, 164);
+    keyPreview_ = new widgets::KeyPreview(this, [this](QKeyEvent* event) {
+        // Arrows are seen as keys, letters and the space bar as the
+        // characters typed.
+        return FormKeyDown(event) || FormKeyPress(event);
+    });
+    dialogs::Guarded([this] { FormCreate(); });
 }
+
+TForm3::~TForm3()
+{
+    if (Form3 == this)
+        Form3 = nullptr;
+}
+
+void TForm3::CreateControls()
+{
+    using widgets::TStaticText;
+
+    ST1 = Place(new TStaticText(this), "ST1", {0, 2, 497, 24});
+    st2 = Place(new TStaticText(this), "st2", {0, 28, 497, 24});
+    st2->setCursor(Qt::PointingHandCursor);
+    st2->setToolTip(QStringLiteral("Kliknutím nebo mezerníkem se zobrazí text\r\n"
+                                   "Dalším kliknutím nebo mezerníkem  se označí věta pro opakované zkoušení."));
+    st3 = Place(new TStaticText(this, Qt::AlignRight), "st3", {355, 57, 44, 24});
+    st3->setToolTip(QStringLiteral("Aktuální otázka"));
+    st4 = Place(new TStaticText(this, Qt::AlignRight), "st4", {411, 57, 44, 24});
+    st4->setToolTip(QStringLiteral("Celkový počet otázek"));
+    for (TStaticText* text : {ST1, st2, st3, st4})
+        text->setFocusPolicy(Qt::NoFocus);
+
+    BitBtn1 = MakePictureButton(new drill::BevelButton(this), drill::PreviousPicture(), "BitBtn1", {8, 56, 42, 42});
+    BitBtn2 = MakePictureButton(new drill::BevelButton(this), drill::NextPicture(), "BitBtn2", {64, 56, 42, 42});
+    BitBtn2->setEnabled(false);
+    BitBtn3 = MakePictureButton(new QPushButton(this), drill::SpeakPicture(), "BitBtn3", {168, 56, 49, 41});
+    QWidget::setTabOrder(BitBtn1, BitBtn2);
+    QWidget::setTabOrder(BitBtn2, BitBtn3);
+
+    On(st2, &TStaticText::clicked, this, &TForm3::st2Click);
+    On(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
+    On(BitBtn2, &QPushButton::clicked, this, &TForm3::BitBtn2Click);
+    On(BitBtn3, &QPushButton::clicked, this, &TForm3::BitBtn3Click);
+}
+
+// --- Size
+
+// Moves the visible controls together so that their bounding box starts at
+// the top-left corner, and gives the client area the size of that box. The
+// lines are first given their width from the frame, so that one pass reaches
+// the settled layout.
+void TForm3::FitToControls()
+{
+    const QList<QWidget*> controls = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    QRect box;
+    int rest = 0; // right edge of everything but the two lines
+    for (QWidget* control : controls) {
+        if (control->isHidden())
+            continue;
+        box |= control->geometry();
+        if (control != ST1 && control != st2)
+            rest = std::max(rest, control->geometry().right() + 1);
+    }
+    const QPoint shift = box.topLeft();
+    rest -= shift.x();
+    // Lines 15 pixels narrower than the outer width. Where the frame is 15
+    // pixels or wider, that rule would widen the window at every fitting;
+    // there the lines end where the rest of the content ends.
+    const int frame = frameGeometry().width() - width();
+    const int line = std::max(0, std::min(rest, rest + frame - kLineInset));
+    for (QWidget* control : controls)
+        if (!control->isHidden())
+            control->move(control->pos() - shift);
+    ST1->resize(line, ST1->height());
+    st2->resize(line, st2->height());
+
+    QRect fitted;
+    for (QWidget* control : controls)
+        if (!control->isHidden())
+            fitted |= control->geometry();
+    const QSize size(fitted.right() + 1, fitted.bottom() + 1);
+    if (minimumSize() != size || maximumSize() != size)
+        setFixedSize(size);
+}
+
+// The window's size has changed, or its frame is known now: the lines follow
+// the outer width and the window is fitted again. Both are idempotent once
+// settled, so this never resizes over and over.
+void TForm3::FormResize()
+{
+    FitToControls();
+}
+
+void TForm3::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TForm3::moveEvent(QMoveEvent* event)
+{
+    // A window manager reports its frame by moving the window into it.
+    QWidget::moveEvent(event);
+    FormResize();
+}
+
+void TForm3::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FormResize();
+}
+
+void TForm3::closeEvent(QCloseEvent* event)
+{
+    // Closing only hides: the window lives as long as the main window.
+    event->accept();
+}
+
+// --- Creation
+
+void TForm3::FormCreate()
+{
+    // Without a speech engine the program runs on; the speak button then
+    // reports each time that there is none.
+    FVoice = std::make_unique<speech::Voice>();
+}
+
+// --- The drill
+
+namespace {
+
+// The language of the question, as RG3 on the main window selects it now.
+drill::Direction CurrentDirection()
+{
+    return Form1->RG3->ItemIndex() == 1 ? drill::Direction::English : drill::Direction::Czech;
+}
+
+} // namespace
 
 void TForm3::BuildPool()
 {
+    // The options as they are at this moment.
+    drill::PoolOptions options;
+    options.course = Form1->Course();
+    options.first = Form1->ELe1->Value();
+    options.last = Form1->RG1->ItemIndex() == 1 ? Form1->Ele2->Value() : options.first;
+    const int kinds = Form1->RG2->ItemIndex();
+    options.words = kinds == 0 || kinds == 2;
+    options.phrases = kinds == 1 || kinds == 2;
+    // Shows the first item (ShowItem) once the pool is built; a lesson that
+    // cannot be read ends here with nothing changed.
+    FSession.BuildPool(options, CurrentDirection());
+    Render();
+}
+
+void TForm3::RevealOrMark()
+{
+    FSession.RevealOrMark(CurrentDirection());
+    Render();
+}
+
+void TForm3::NextItem()
+{
+    const bool ended = FSession.NextItem(CurrentDirection());
+    Render();
+    if (ended)
+        close();
+}
+
+void TForm3::PrevItem()
+{
+    FSession.PrevItem(CurrentDirection());
+    Render();
+}
+
+// Shows what the session holds.
+void TForm3::Render()
+{
+    ST1->setText(encoding::FromAnsi(FSession.Question()));
+    st2->setText(encoding::FromAnsi(FSession.Answer()));
+    st2->setColor(FSession.AnswerHighlighted() ? kMarked : widgets::ButtonFace());
+    st3->setText(QString::fromStdString(FSession.PositionText()));
+    st4->setText(QString::fromStdString(FSession.CountText()));
+    BitBtn2->setEnabled(FSession.NextEnabled());
+}
+
+// --- Events
+
+void TForm3::st2Click()
+{
+    RevealOrMark();
+}
+
+void TForm3::BitBtn1Click()
+{
+    PrevItem();
+}
+
+void TForm3::BitBtn2Click()
+{
+    NextItem();
+}
+
+void TForm3::BitBtn3Click()
+{
+    // The English side, whatever the direction and whether or not the answer
+    // is shown.
+    const std::string english = FSession.SpeechText();
+    if (english.empty())
+        return;
+    if (!FVoice)
+        throw std::runtime_error(kNoVoice);
+    FVoice->Speak(encoding::FromAnsi(english).toStdString());
+}
+
+bool TForm3::FormKeyDown(QKeyEvent* event)
+{
+    // Whatever Shift, Ctrl or Alt go with them. The next step waits for the
+    // answer (the session refuses it until then).
+    switch (event->key()) {
+    case Qt::Key_Left:
+        PrevItem();
+        return true;
+    case Qt::Key_Right:
+        NextItem();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TForm3::FormKeyPress(QKeyEvent* event)
+{
+    // The character typed; an Alt combination types none.
+    if (event->text().size() != 1 || (event->modifiers() & Qt::AltModifier))
+        return false;
+    switch (event->text().front().unicode()) {
+    case u' ':
+    case u'O':
+    case u'o':
+        RevealOrMark();
+        return true;
+    case u'D':
+    case u'd':
+        NextItem();
+        return true;
+    case u'P':
+    case u'p':
+        PrevItem();
+        return true;
+    default:
+        return false;
+    }
 }

@@ -1,15 +1,77 @@
 #pragma once
-// The drill window: one flash card at a time.
+// The drill window: one flash card at a time. The question line shows one
+// side of the current item, the answer line reveals the other side and then
+// toggles the item's repeat mark; the buttons and keys step through the drill
+// order. The pool, the order, the passes and what the card shows live in
+// drill::DrillSession; the window reads its options and renders it.
+#include "drill/QuestionPool.h"
+
 #include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QKeyEvent;
+class QPushButton;
+namespace speech {
+class Voice;
+}
+namespace widgets {
+class KeyPreview;
+class TStaticText;
+} // namespace widgets
 
 class TForm3 : public QWidget {
     Q_OBJECT
 public:
+    // A window of its own, owned by the main window; created hidden.
     explicit TForm3(QWidget* owner);
+    ~TForm3() override;
+
+    // Controls.
+    widgets::TStaticText* ST1; // question line
+    widgets::TStaticText* st2; // answer line
+    widgets::TStaticText* st3; // position in the drill order
+    widgets::TStaticText* st4; // number of items in the drill order
+    QPushButton* BitBtn1;      // previous
+    QPushButton* BitBtn2;      // next
+    QPushButton* BitBtn3;      // speak
 
     // Assembles the question pool from the main window's drill options and
-    // shows the first item.
+    // shows the first item. A lesson that cannot be read raises StorageError
+    // and leaves the drill as it was.
     void BuildPool();
+
+    // The drill as it stands (for inspection).
+    const drill::DrillSession& Session() const { return FSession; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateControls();
+    void FitToControls();
+
+    void RevealOrMark();
+    void NextItem();
+    void PrevItem();
+    void Render();
+
+    void FormCreate();
+    void FormResize();
+    bool FormKeyPress(QKeyEvent* event);
+    bool FormKeyDown(QKeyEvent* event);
+    void st2Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+
+    drill::DrillSession FSession; // the pool, FOrder, FCurrent and FRevealed
+    std::unique_ptr<speech::Voice> FVoice; // null when it could not be created
+    widgets::KeyPreview* keyPreview_ = nullptr;
 };
 
 extern TForm3* Form3;
