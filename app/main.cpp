@@ -8,7 +8,7 @@ int main(int argc, char** argv)
 {
     // SharedWork exists already: it is made before main() runs.
     widgets::Application app(argc, argv);
-    app.setWindowIcon(QIcon(QStringLiteral(":/lexidril.svg")));
+    app.setWindowIcon(QIcon(QStringLiteral(":/lexidril-64.png")));
     app.setDesktopFileName(QStringLiteral("lexidril"));
     app.setQuitOnLastWindowClosed(false);
     TForm1 form;

@@ -3,9 +3,16 @@
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 
+// The engine library is loaded when the first voice is made, not when the
+// program starts: it pulls in a whole audio stack, which would otherwise slow
+// down every start, and a machine without it still runs the program, only
+// without speech.
+//
 // The espeak_ng_* calls are used rather than their espeak_* wrappers: those
 // cannot report a failed start (they exit, or go on as if it had worked) and
 // fold every error of espeak_Synth into EE_INTERNAL_ERROR, losing the reason.
@@ -13,6 +20,41 @@
 namespace speech {
 
 namespace {
+
+#define LEXIDRIL_ESPEAK_FUNCTIONS(X) \
+    X(espeak_SetSynthCallback) X(espeak_ng_Cancel) X(espeak_ng_ClearErrorContext) X(espeak_ng_GetSampleRate) \
+    X(espeak_ng_GetStatusCodeMessage) X(espeak_ng_Initialize) X(espeak_ng_InitializeOutput) \
+    X(espeak_ng_InitializePath) X(espeak_ng_PrintStatusCodeMessage) X(espeak_ng_SetVoiceByName) \
+    X(espeak_ng_Synchronize) X(espeak_ng_Synthesize) X(espeak_ng_Terminate)
+
+struct EspeakLibrary {
+#define LEXIDRIL_DECLARE(name) decltype(&::name) name = nullptr;
+    LEXIDRIL_ESPEAK_FUNCTIONS(LEXIDRIL_DECLARE)
+#undef LEXIDRIL_DECLARE
+};
+
+EspeakLibrary LoadEspeak()
+{
+    void* handle = dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        throw SpeechError(std::string("The speech engine is not installed: ") + dlerror());
+    EspeakLibrary library;
+#define LEXIDRIL_LOAD(name)                                                                   \
+    library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name));             \
+    if (!library.name)                                                                         \
+        throw SpeechError("The speech engine library lacks " #name ".");
+    LEXIDRIL_ESPEAK_FUNCTIONS(LEXIDRIL_LOAD)
+#undef LEXIDRIL_LOAD
+    return library; // the library stays loaded until the process ends
+}
+
+// Loaded on first use and kept to the end of the process (the engine is
+// shut down at exit through it); a failed load is tried again the next time.
+const EspeakLibrary& Espeak()
+{
+    static const EspeakLibrary* const library = new EspeakLibrary(LoadEspeak());
+    return *library;
+}
 
 // espeak-ng keeps its state in globals; so does this.
 struct Engine {
@@ -26,7 +68,7 @@ struct Engine {
     ~Engine()
     {
         if (started)
-            espeak_ng_Terminate();
+            Espeak().espeak_ng_Terminate();
     }
 };
 
@@ -44,7 +86,7 @@ std::string Describe(espeak_ng_STATUS status, espeak_ng_ERROR_CONTEXT context = 
         char* text = nullptr;
         std::size_t size = 0;
         if (FILE* out = open_memstream(&text, &size)) {
-            espeak_ng_PrintStatusCodeMessage(status, out, context);
+            Espeak().espeak_ng_PrintStatusCodeMessage(status, out, context);
             std::fclose(out);
             std::string message(text, size);
             std::free(text);
@@ -55,7 +97,7 @@ std::string Describe(espeak_ng_STATUS status, espeak_ng_ERROR_CONTEXT context = 
         }
     }
     char buffer[512] = {};
-    espeak_ng_GetStatusCodeMessage(status, buffer, sizeof buffer);
+    Espeak().espeak_ng_GetStatusCodeMessage(status, buffer, sizeof buffer);
     return buffer;
 }
 
@@ -91,12 +133,12 @@ Voice::Voice(Output output, const std::string& dataPath)
     if (!engine.started) {
         if (dataPath.size() > kMaxDataPath)
             throw SpeechError("The speech engine could not be started: the path of its data is too long.");
-        espeak_ng_InitializePath(dataPath.empty() ? nullptr : dataPath.c_str());
+        Espeak().espeak_ng_InitializePath(dataPath.empty() ? nullptr : dataPath.c_str());
         espeak_ng_ERROR_CONTEXT context = nullptr;
-        const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+        const espeak_ng_STATUS status = Espeak().espeak_ng_Initialize(&context);
         if (status != ENS_OK) {
             const std::string reason = Describe(status, context);
-            espeak_ng_ClearErrorContext(&context);
+            Espeak().espeak_ng_ClearErrorContext(&context);
             throw SpeechError("The speech engine could not be started: " + reason);
         }
         engine.started = true;
@@ -110,24 +152,24 @@ Voice::Voice(Output output, const std::string& dataPath)
         ? static_cast<espeak_ng_OUTPUT_MODE>(ENOUTPUT_MODE_SYNCHRONOUS | ENOUTPUT_MODE_SPEAK_AUDIO)
         : ENOUTPUT_MODE_SYNCHRONOUS;
     if (!engine.outputSet || engine.mode != mode) {
-        const espeak_ng_STATUS status = espeak_ng_InitializeOutput(mode, 0, nullptr);
+        const espeak_ng_STATUS status = Espeak().espeak_ng_InitializeOutput(mode, 0, nullptr);
         if (status != ENS_OK)
             throw SpeechError("The speech output could not be prepared: " + Describe(status));
         engine.outputSet = true;
         engine.mode = mode;
     }
-    espeak_SetSynthCallback(&CollectSamples);
+    Espeak().espeak_SetSynthCallback(&CollectSamples);
 
     espeak_ng_STATUS status = ENS_VOICE_NOT_FOUND;
     for (const char* name : kEnglishVoices) {
-        status = espeak_ng_SetVoiceByName(name);
+        status = Espeak().espeak_ng_SetVoiceByName(name);
         if (status == ENS_OK)
             break;
     }
     if (status != ENS_OK)
         throw SpeechError("The speech engine has no English voice: " + Describe(status));
 
-    impl_->sampleRate = espeak_ng_GetSampleRate();
+    impl_->sampleRate = Espeak().espeak_ng_GetSampleRate();
     engine.voiceAlive = true;
     engine.sink = output == Output::Buffer ? &impl_->samples : nullptr;
 }
@@ -135,7 +177,7 @@ Voice::Voice(Output output, const std::string& dataPath)
 Voice::~Voice()
 {
     Engine& engine = TheEngine();
-    espeak_ng_Cancel();
+    Espeak().espeak_ng_Cancel();
     engine.sink = nullptr;
     engine.voiceAlive = false;
 }
@@ -146,12 +188,12 @@ void Voice::Speak(const std::string& utf8Text)
         return;
     // Drop whatever the engine still holds, then speak synchronously: the
     // call returns once the text has been spoken.
-    espeak_ng_STATUS status = espeak_ng_Cancel();
+    espeak_ng_STATUS status = Espeak().espeak_ng_Cancel();
     if (status == ENS_OK)
-        status = espeak_ng_Synthesize(utf8Text.c_str(), utf8Text.size() + 1, 0, POS_CHARACTER, 0,
+        status = Espeak().espeak_ng_Synthesize(utf8Text.c_str(), utf8Text.size() + 1, 0, POS_CHARACTER, 0,
                                       espeakSSML | espeakCHARS_UTF8, nullptr, nullptr);
     if (status == ENS_OK)
-        status = espeak_ng_Synchronize();
+        status = Espeak().espeak_ng_Synchronize();
     if (status != ENS_OK)
         throw SpeechError("The text could not be spoken: " + Describe(status));
 }

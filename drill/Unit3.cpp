@@ -71,7 +71,10 @@ TForm3::TForm3(QWidget* owner)
         // characters typed.
         return FormKeyDown(event) || FormKeyPress(event);
     });
-    dialogs::Guarded([this] { FormCreate(); });
+    // The speech engine is started as soon as the event loop runs, so that
+    // the main window is on screen without waiting for it; a failure is
+    // still reported once, at start-up.
+    QMetaObject::invokeMethod(this, [this] { dialogs::Guarded([this] { FormCreate(); }); }, Qt::QueuedConnection);
 }
 
 TForm3::~TForm3()
