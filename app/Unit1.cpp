@@ -9,6 +9,7 @@
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Encoding.h"
+#include "widgets/FormBuilding.h"
 #include "widgets/KeyPreview.h"
 #include "widgets/SpinEdit.h"
 
@@ -24,29 +25,11 @@
 
 TForm1* Form1 = nullptr;
 
+using widgets::MakeButton;
+using widgets::OnEvent;
+using widgets::Place;
+
 namespace {
-
-// Connects a control's signal to a handler of the window; an exception that
-// escapes the handler goes to the general error report.
-template <class Sender, class Signal, class Handler>
-void On(Sender* sender, Signal signal, TForm1* form, Handler handler)
-{
-    QObject::connect(sender, signal, form, [form, handler] { dialogs::Guarded([&] { (form->*handler)(); }); });
-}
-
-template <class Widget> Widget* Place(Widget* widget, const char* name, const QRect& geometry)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-QPushButton* MakeButton(const QString& caption, QWidget* parent, const char* name, const QRect& geometry)
-{
-    auto* button = Place(new QPushButton(caption, parent), name, geometry);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QLabel* MakeLabel(const QString& caption, QWidget* parent, const char* name, const QRect& geometry)
 {
@@ -157,18 +140,18 @@ void TForm1::CreateControls()
     // The radio groups sit over the group box's caption line as designed.
     RG2->raise();
 
-    On(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    On(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    On(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    On(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    On(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-    On(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-    On(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
-    On(RG1, &widgets::TRadioGroup::clicked, this, &TForm1::RG1Click);
-    On(RG2, &widgets::TRadioGroup::clicked, this, &TForm1::RG2Click);
+    OnEvent(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    OnEvent(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    OnEvent(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    OnEvent(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    OnEvent(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    OnEvent(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    OnEvent(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    OnEvent(RG1, &widgets::TRadioGroup::clicked, this, &TForm1::RG1Click);
+    OnEvent(RG2, &widgets::TRadioGroup::clicked, this, &TForm1::RG2Click);
     // Changes by the user only: typing, or a pick from the list.
-    On(CB1->lineEdit(), &QLineEdit::textEdited, this, &TForm1::CB1Change);
-    On(CB1, &QComboBox::activated, this, &TForm1::CB1Change);
+    OnEvent(CB1->lineEdit(), &QLineEdit::textEdited, this, &TForm1::CB1Change);
+    OnEvent(CB1, &QComboBox::activated, this, &TForm1::CB1Change);
 }
 
 void TForm1::SetTabOrder()

@@ -6,6 +6,7 @@
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Encoding.h"
+#include "widgets/FormBuilding.h"
 #include "widgets/KeyPreview.h"
 #include "widgets/SpinEdit.h"
 
@@ -18,6 +19,9 @@
 
 TForm3* Form3 = nullptr;
 
+using widgets::OnEvent;
+using widgets::Place;
+
 namespace {
 
 const QColor kMarked(255, 255, 0);
@@ -27,21 +31,6 @@ const char* const kNoVoice = "Hlasový výstup není k dispozici: objekt pro ře
 
 // The lines are this much narrower than the window's outer width.
 constexpr int kLineInset = 15;
-
-// Connects a control's signal to a handler of the window; an exception that
-// escapes the handler goes to the general error report.
-template <class Sender, class Signal, class Handler>
-void On(Sender* sender, Signal signal, TForm3* form, Handler handler)
-{
-    QObject::connect(sender, signal, form, [form, handler] { dialogs::Guarded([&] { (form->*handler)(); }); });
-}
-
-template <class Widget> Widget* Place(Widget* widget, const char* name, const QRect& geometry)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
 
 QPushButton* MakePictureButton(QPushButton* button, const QPixmap& picture, const char* name, const QRect& geometry)
 {
@@ -106,10 +95,10 @@ void TForm3::CreateControls()
     QWidget::setTabOrder(BitBtn1, BitBtn2);
     QWidget::setTabOrder(BitBtn2, BitBtn3);
 
-    On(st2, &TStaticText::clicked, this, &TForm3::st2Click);
-    On(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
-    On(BitBtn2, &QPushButton::clicked, this, &TForm3::BitBtn2Click);
-    On(BitBtn3, &QPushButton::clicked, this, &TForm3::BitBtn3Click);
+    OnEvent(st2, &TStaticText::clicked, this, &TForm3::st2Click);
+    OnEvent(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
+    OnEvent(BitBtn2, &QPushButton::clicked, this, &TForm3::BitBtn2Click);
+    OnEvent(BitBtn3, &QPushButton::clicked, this, &TForm3::BitBtn3Click);
 }
 
 // --- Size

@@ -5,6 +5,7 @@
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Encoding.h"
+#include "widgets/FormBuilding.h"
 #include "widgets/KeyPreview.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/StringAlignGrid.h"
@@ -18,24 +19,14 @@
 
 TForm2* Form2 = nullptr;
 
+using widgets::MakeButton;
+using widgets::OnEvent;
+using widgets::Place;
+
 namespace {
 
 constexpr int kGridTop = 31;
 constexpr QSize kOuterSize(597, 412);
-
-template <class Widget> Widget* Place(Widget* widget, const char* name, const QRect& geometry)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-QPushButton* MakeButton(const QString& caption, QWidget* parent, const char* name, const QRect& geometry)
-{
-    auto* button = Place(new QPushButton(caption, parent), name, geometry);
-    button->setAutoDefault(false);
-    return button;
-}
 
 // What a cell may take: a lesson line holds its two texts separated by ";"
 // and ends at a line break, and is stored in Windows-1250. A text with any
@@ -97,9 +88,9 @@ void TForm2::CreateControls()
     QWidget::setTabOrder(ELekce, Button2);
     QWidget::setTabOrder(Button2, Button3);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { dialogs::Guarded([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { dialogs::Guarded([this] { Button2Click(); }); });
-    connect(Button3, &QPushButton::clicked, this, [this] { dialogs::Guarded([this] { Button3Click(); }); });
+    OnEvent(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    OnEvent(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    OnEvent(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
     connect(SAG1, &TStringAlignGrid::keyDown, this,
             [this](QKeyEvent* event) { dialogs::Guarded([this, event] { SAG1KeyDown(event); }); });
 }
