@@ -45,6 +45,9 @@ void ApplyFormLook(QWidget* form, const QFont& font)
     QPalette palette = form->palette();
     palette.setColor(QPalette::Window, ButtonFace());
     palette.setColor(QPalette::Button, ButtonFace());
+    // The classic bevels: white highlight, mid-grey shadow.
+    palette.setColor(QPalette::Light, Qt::white);
+    palette.setColor(QPalette::Dark, QColor(128, 128, 128));
     form->setPalette(palette);
     form->setAutoFillBackground(true);
     form->setFont(font);
