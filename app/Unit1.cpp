@@ -137,6 +137,14 @@ void TForm1::CreateControls()
 
     Place(new TPanel(this), "", {1, 231, 353, 6});
 
+    // Names for screen readers where a control has no caption of its own.
+    widgets::NameForScreenReaders(CB1, QStringLiteral("Kurz"));
+    CB1->lineEdit()->setAccessibleName(CB1->accessibleName());
+    widgets::NameForScreenReaders(ELe1, ELe1->toolTip());
+    widgets::NameForScreenReaders(Ele2, Ele2->toolTip());
+    st1->setAccessibleName(QStringLiteral("počet lekcí Lexidril"));
+    ST2->setAccessibleName(QStringLiteral("počet lekcí Fráze"));
+
     // The radio groups sit over the group box's caption line as designed.
     RG2->raise();
 

@@ -10,6 +10,7 @@
 #include "widgets/KeyPreview.h"
 #include "widgets/SpinEdit.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -88,10 +89,18 @@ void TForm3::CreateControls()
     for (TStaticText* text : {ST1, st2, st3, st4})
         text->setFocusPolicy(Qt::NoFocus);
 
+    ST1->setAccessibleName(QStringLiteral("Otázka"));
+    st2->setAccessibleName(QStringLiteral("Odpověď"));
+    st3->setAccessibleName(QStringLiteral("Aktuální otázka"));
+    st4->setAccessibleName(QStringLiteral("Celkový počet otázek"));
+
     BitBtn1 = MakePictureButton(new drill::BevelButton(this), drill::PreviousPicture(), "BitBtn1", {8, 56, 42, 42});
     BitBtn2 = MakePictureButton(new drill::BevelButton(this), drill::NextPicture(), "BitBtn2", {64, 56, 42, 42});
     BitBtn2->setEnabled(false);
     BitBtn3 = MakePictureButton(new QPushButton(this), drill::SpeakPicture(), "BitBtn3", {168, 56, 49, 41});
+    BitBtn1->setAccessibleName(QStringLiteral("Předchozí"));
+    BitBtn2->setAccessibleName(QStringLiteral("Další"));
+    BitBtn3->setAccessibleName(QStringLiteral("Přečíst"));
     QWidget::setTabOrder(BitBtn1, BitBtn2);
     QWidget::setTabOrder(BitBtn2, BitBtn3);
 
@@ -235,7 +244,15 @@ void TForm3::PrevItem()
 void TForm3::Render()
 {
     ST1->setText(encoding::FromAnsi(FSession.Question()));
-    st2->setText(encoding::FromAnsi(FSession.Answer()));
+    const QString answer = encoding::FromAnsi(FSession.Answer());
+    const bool revealed = !answer.isEmpty() && st2->text() != answer;
+    st2->setText(answer);
+    st2->setAccessibleDescription(answer);
+    if (revealed) {
+        // Screen readers announce the answer as soon as it shows.
+        QAccessibleEvent event(st2, QAccessible::Alert);
+        QAccessible::updateAccessibility(&event);
+    }
     st2->setColor(FSession.AnswerHighlighted() ? kMarked : widgets::ButtonFace());
     st3->setText(QString::fromStdString(FSession.PositionText()));
     st4->setText(QString::fromStdString(FSession.CountText()));

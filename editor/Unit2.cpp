@@ -66,6 +66,7 @@ void TForm2::CreateControls()
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     SAG1 = Place(new TStringAlignGrid(this, 2, 100), "SAG1", {0, kGridTop, 589, 354});
+    SAG1->setAccessibleName(QStringLiteral("Lekce"));
     SAG1->setColWidth(0, 276);
     SAG1->setColWidth(1, 286);
     SAG1->setCell(0, 0, QStringLiteral("Anglicky"));
@@ -76,6 +77,7 @@ void TForm2::CreateControls()
     Button1->setToolTip(QStringLiteral("Ctrl-S"));
 
     ELekce = Place(new TSpinEdit(this), "ELekce", {50, 0, 64, 26});
+    widgets::NameForScreenReaders(ELekce, QStringLiteral("Číslo lekce"));
     ELekce->setMinValue(1);
     ELekce->setMaxValue(999);
     ELekce->setValue(1);

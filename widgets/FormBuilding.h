@@ -25,6 +25,15 @@ inline QPushButton* MakeButton(const QString& caption, QWidget* parent, const ch
     return button;
 }
 
+// Gives a control without a caption of its own a name for screen readers,
+// also on the part of it that takes the focus.
+inline void NameForScreenReaders(QWidget* control, const QString& name)
+{
+    control->setAccessibleName(name);
+    if (QWidget* proxy = control->focusProxy())
+        proxy->setAccessibleName(name);
+}
+
 // Connects a control's signal to an event handler of its window; an exception
 // that escapes the handler goes to the general error report.
 template <class Form, class Sender, class Signal>
