@@ -7,11 +7,11 @@ LEXIDRIL_BUILD="$LEXIDRIL_ROOT/build"
 
 LEXIDRIL_PACKAGES=(
   g++ cmake make pkg-config
-  qt6-base-dev libgl-dev libqt6svg6 dpkg-dev
+  qt6-base-dev libgl-dev dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libespeak-ng-dev espeak-ng-data
   libxcb1-dev
-  xvfb xauth fonts-liberation2
+  xvfb xauth xdotool x11-utils fonts-liberation2
 )
 
 # The extra checks (scripts/sanitize, scripts/fuzz): clang with its sanitizer
