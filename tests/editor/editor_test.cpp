@@ -13,9 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -31,26 +29,6 @@ namespace {
 // Czech letters as the lesson files hold them (Windows-1250).
 const std::string kCesky = "\xC8\x65sky";                 // "Česky"
 const std::string kZlutoucky = "\x9Elu\x9Dou\xE8k\xFD"; // "žluťoučký"
-
-// While alive, the current thread (the one that runs the windows) obeys file
-// permissions as an ordinary user would, although the tests run as root.
-class PermissionsObeyed {
-public:
-    PermissionsObeyed()
-    {
-        syscall(SYS_capget, &header_, saved_);
-        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        syscall(SYS_capset, &header_, reduced);
-    }
-    ~PermissionsObeyed() { syscall(SYS_capset, &header_, saved_); }
-    PermissionsObeyed(const PermissionsObeyed&) = delete;
-    PermissionsObeyed& operator=(const PermissionsObeyed&) = delete;
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-};
 
 class EditorTest : public testsupport::FormTest {
 protected:
@@ -577,7 +555,7 @@ TEST_F(EditorTest, FailedLoadLeavesTheEditorAsBeforeTheLoad)
     Courses({"kurz"}, {{"1.slo", "a;b\r\n"}});
     ASSERT_EQ(::chmod(Lesson("1.slo").c_str(), 0), 0);
     Start();
-    PermissionsObeyed obeyed;
+    testsupport::PermissionsObeyed obeyed;
     Open(form->Button3);
     TypeRow("typed", "napsáno");
     Click(Form2->Button2);

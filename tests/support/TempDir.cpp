@@ -1,9 +1,11 @@
 #include "support/TempDir.h"
 
 #include <linux/capability.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -62,18 +64,57 @@ bool Exists(const std::string& path)
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
 
+namespace {
+constexpr unsigned kOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+} // namespace
+
+// Capabilities belong to a thread on Linux, and the effective ones can be
+// taken back from the permitted set: nothing outside the scope is touched.
+PermissionsObeyed::PermissionsObeyed()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    syscall(SYS_capget, &header, data);
+    saved_[0] = data[0].effective;
+    saved_[1] = data[1].effective;
+    data[0].effective &= ~kOverrides;
+    syscall(SYS_capset, &header, data);
+}
+
+PermissionsObeyed::~PermissionsObeyed()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    syscall(SYS_capget, &header, data);
+    data[0].effective = saved_[0];
+    data[1].effective = saved_[1];
+    syscall(SYS_capset, &header, data);
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long limit)
+{
+    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit current{};
+    getrlimit(RLIMIT_FSIZE, &current);
+    savedSoft_ = current.rlim_cur;
+    current.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &current);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit current{};
+    getrlimit(RLIMIT_FSIZE, &current);
+    current.rlim_cur = savedSoft_;
+    setrlimit(RLIMIT_FSIZE, &current);
+    std::signal(SIGXFSZ, savedHandler_);
+}
+
 void RunWithoutRootOverride(void (*fn)(void*), void* arg)
 {
     std::exception_ptr failure;
-    // Capabilities belong to a thread on Linux: dropping them here leaves the
-    // rest of the test process untouched.
     std::thread worker([&] {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2]{};
-        syscall(SYS_capget, &header, data);
-        const unsigned drop = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
-        data[0].effective &= ~drop;
-        syscall(SYS_capset, &header, data);
+        PermissionsObeyed obeyed;
         try {
             fn(arg);
         } catch (...) {

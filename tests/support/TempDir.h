@@ -26,6 +26,34 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
 
+// While alive, the calling thread obeys file permissions as an ordinary user
+// would, although the tests run as root (it drops the capabilities that let
+// root ignore them, and takes them back at the end).
+class PermissionsObeyed {
+public:
+    PermissionsObeyed();
+    ~PermissionsObeyed();
+    PermissionsObeyed(const PermissionsObeyed&) = delete;
+    PermissionsObeyed& operator=(const PermissionsObeyed&) = delete;
+
+private:
+    unsigned saved_[2] = {};
+};
+
+// While alive, files cannot grow past limit bytes: a write beyond it fails
+// with EFBIG part-way (the signal that would end the process is ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long limit);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long savedSoft_ = 0;
+    void (*savedHandler_)(int) = nullptr;
+};
+
 // Runs fn on a thread that has given up the capabilities that let root
 // ignore file permissions, so permission failures can be tested as root.
 void RunWithoutRootOverride(void (*fn)(void*), void* arg);
