@@ -216,6 +216,16 @@ std::vector<storage::Item> GridRows(const TStringAlignGrid& grid)
 
 } // namespace
 
+std::optional<std::string> TForm2::ExistingLessonPath()
+{
+    std::optional<std::string> path = LessonPath();
+    if (path && !storage::LessonExists(*path)) {
+        dialogs::ShowMessage(QStringLiteral("Lekce neexistuje"));
+        path.reset();
+    }
+    return path;
+}
+
 void TForm2::SaveNewLesson()
 {
     // The text being typed belongs to the lesson.
@@ -241,26 +251,18 @@ void TForm2::SaveNewLesson()
 void TForm2::SaveCorrectedLesson()
 {
     SAG1->commitEdit();
-    const std::optional<std::string> path = LessonPath();
+    const std::optional<std::string> path = ExistingLessonPath();
     if (!path)
         return;
-    if (!storage::LessonExists(*path)) {
-        dialogs::ShowMessage(QStringLiteral("Lekce neexistuje"));
-        return;
-    }
     // An empty grid leaves an empty lesson, which still counts as one.
     storage::WriteLessonItems(*path, GridRows(*SAG1));
 }
 
 void TForm2::LoadLesson()
 {
-    const std::optional<std::string> path = LessonPath();
+    const std::optional<std::string> path = ExistingLessonPath();
     if (!path)
         return;
-    if (!storage::LessonExists(*path)) {
-        dialogs::ShowMessage(QStringLiteral("Lekce neexistuje"));
-        return;
-    }
     // Read everything before the grid changes: a read that fails leaves the
     // grid as it was.
     const std::vector<QStringList> rows = DecodeItems(storage::ReadLessonItems(*path));

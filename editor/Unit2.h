@@ -65,6 +65,8 @@ private:
     // The first steps shared by the lesson routines: the path of the lesson
     // in the number box, or nothing when a message has ended the routine.
     std::optional<std::string> LessonPath();
+    // The lesson's path when its file exists; otherwise "Lekce neexistuje".
+    std::optional<std::string> ExistingLessonPath();
     void SaveNewLesson();
     void SaveCorrectedLesson();
     void LoadLesson();
