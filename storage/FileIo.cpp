@@ -170,7 +170,9 @@ void SyncFolder(const std::string& folder, const std::string& reportPath)
 
 std::string ReadWholeFile(const std::string& path)
 {
-    const int fd = OpenRetry(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Not blocking on open: a named pipe in a lesson's place must not hang
+    // the program waiting for a writer.
+    const int fd = OpenRetry(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         ThrowSystemError(path, errno);
     struct Closer {
@@ -183,12 +185,16 @@ std::string ReadWholeFile(const std::string& path)
         ThrowSystemError(path, errno);
     if (S_ISDIR(st.st_mode))
         ThrowSystemError(path, EISDIR);
+    // Only regular files hold lessons; a pipe or a device (say /dev/zero)
+    // could block or never end.
+    if (!S_ISREG(st.st_mode))
+        ThrowSystemError(path, EINVAL);
 
     constexpr std::size_t kChunk = 1 << 16;
     // For a regular file one read normally takes it whole; the byte to spare
     // lets the next read see the end without growing the buffer.
     std::string data;
-    data.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : kChunk);
+    data.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : kChunk);
     std::size_t used = 0;
     for (;;) {
         if (used == data.size())

@@ -207,4 +207,21 @@ TEST_F(HostileLesson, AnUnreadableLessonFailsWithTheReasonAndStaysAsItWas)
     EXPECT_THAT(Entries(course), ElementsAre("1.slo"));
 }
 
+// What stands in a lesson's place may be no file at all: a named pipe would
+// wait for a writer forever, a device may never end.
+TEST_F(HostileLesson, APipeOrADeviceIsRefusedAtOnce)
+{
+    ASSERT_EQ(mkfifo(lesson.c_str(), 0644), 0);
+    EXPECT_THROW(storage::ReadLessonItems(lesson), StorageError);
+    unlink(lesson.c_str());
+
+    ASSERT_EQ(symlink("/dev/zero", lesson.c_str()), 0);
+    try {
+        storage::ReadLessonItems(lesson);
+        ADD_FAILURE() << "a device was read as a lesson";
+    } catch (const StorageError& e) {
+        EXPECT_EQ(e.code(), EINVAL);
+    }
+}
+
 } // namespace

@@ -1,0 +1,76 @@
+// The course list file "dir.txt": any bytes are read without crashing,
+// following the line-end rules exactly, and the list read can be written
+// and read back unchanged.
+#include "FuzzSupport.h"
+
+#include "storage/CourseList.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// CR LF, a lone LF and a lone CR each end a line; a last line without an end
+// is read; a line end at the very end adds no entry.
+std::vector<std::string> ModelRead(std::string_view bytes)
+{
+    std::vector<std::string> names;
+    std::string current;
+    bool open = false; // characters seen since the last line end
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            names.push_back(current);
+            current.clear();
+            open = false;
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        } else {
+            current += c;
+            open = true;
+        }
+    }
+    if (open)
+        names.push_back(current);
+    return names;
+}
+
+const fuzzsupport::ScratchFolder& Scratch()
+{
+    static const fuzzsupport::ScratchFolder folder;
+    return folder;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string input = Scratch() / "dir.txt";
+    const std::string output = Scratch() / "written.txt";
+
+    fuzzsupport::WriteBytes(input, bytes);
+    const std::vector<std::string> names = storage::ReadCourseList(input);
+    FUZZ_CHECK(fuzzsupport::ReadBytes(input) == bytes);
+    for (const std::string& name : names)
+        FUZZ_CHECK(!fuzzsupport::HasLineBreak(name));
+    FUZZ_CHECK(names == ModelRead(bytes));
+
+    // No name read holds a line break, so the list survives a rewrite: every
+    // name followed by CR LF, read back as the same names.
+    storage::WriteCourseList(output, names);
+    std::string expectedBytes;
+    for (const std::string& name : names)
+        expectedBytes += name + "\r\n";
+    FUZZ_CHECK(fuzzsupport::ReadBytes(output) == expectedBytes);
+    FUZZ_CHECK(storage::ReadCourseList(output) == names);
+
+    std::vector<std::string> entries = Scratch().Entries();
+    std::sort(entries.begin(), entries.end());
+    FUZZ_CHECK((entries == std::vector<std::string>{"dir.txt", "written.txt"}));
+    return 0;
+}
