@@ -7,9 +7,13 @@ from pathlib import Path
 out = Path(sys.argv[1])
 
 
+TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
 def medians(name):
+    """Median real time in ms of each benchmark of one program, by name."""
     data = json.loads((out / f"{name}.json").read_text())
-    return {b["run_name"]: b["real_time"] if b.get("time_unit") == "ms" else b["real_time"] / 1000.0
+    return {b["run_name"].removesuffix("/real_time"): b["real_time"] * TO_MS[b["time_unit"]]
             for b in data["benchmarks"] if b.get("aggregate_name") == "median"}
 
 
@@ -23,8 +27,8 @@ lexidril = next(v for k, v in startup.items() if k.endswith("/lexidril"))
 peer = next(v for k, v in startup.items() if k.endswith("startup_peer"))
 
 
-def find(table, prefix):
-    return next(v for k, v in table.items() if k.startswith(prefix))
+def find(table, name):
+    return table[name]
 
 
 rows = [
@@ -33,13 +37,13 @@ rows = [
      "read whole + split at LF", find(storage, "BM_ReadFloor"), 3.0, None),
     ("CountLessons, 10,000 lesson files", find(storage, "BM_CountLessons"), "", None, None, 10.0),
     ("WriteLessonItems, 50,000 rows (atomic, flushed)", find(storage, "BM_WriteLessonItems"),
-     "one plain write", find(storage, "BM_WriteFloor/"), 3.0, None),
+     "one plain write", find(storage, "BM_WriteFloor"), 3.0, None),
     ("WriteLessonItems, 50,000 rows (atomic, flushed)", find(storage, "BM_WriteLessonItems"),
      "one plain write + fsync", find(storage, "BM_WriteFloorFsync"), None, None),
     ("BuildPool, 50,000 items", find(drill, "BM_BuildPool/0"),
      "storage floor", find(drill, "BM_StorageFloor"), 3.0, None),
     ("ShuffleOrder, 1,000,000 items", find(drill, "BM_ShuffleOrder/1000000"),
-     "100,000 items", find(drill, "BM_ShuffleOrder/100000/"), 10.0 * 1.5, None),
+     "100,000 items", find(drill, "BM_ShuffleOrder/100000"), 10.0 * 1.5, None),
     ('"Test": click to first item, 50,000 items', find(test, "BM_TestClickToFirstItem"),
      "storage floor", find(test, "BM_StorageFloor"), 3.0, 100.0),
     ('"Načti" of a 50,000-item lesson', find(editor, "BM_LoadLesson"), "", None, None, 200.0),
