@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -35,10 +36,8 @@ const std::string kLesson = "dog;pes\r\ncat;ko\xe8ka\r\nhouse;d\xf9m\r\n";
 // temporary file).
 int HiddenEntries(const std::string& folder)
 {
-    int count = 0;
-    for (const auto& entry : fs::directory_iterator(folder))
-        count += entry.path().filename().string().front() == '.';
-    return count;
+    const std::vector<std::string> names = testsupport::Entries(folder);
+    return static_cast<int>(std::count_if(names.begin(), names.end(), [](const std::string& name) { return name.front() == '.'; }));
 }
 
 struct Failure {

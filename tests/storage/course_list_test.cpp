@@ -1,6 +1,7 @@
 #include "storage/CourseList.h"
 
 #include "storage/StorageError.h"
+#include "support/StorageFailure.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -17,22 +18,13 @@
 namespace {
 
 using storage::StorageError;
+using testsupport::FailureOf;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using Names = std::vector<std::string>;
-
-template <class F> std::optional<StorageError> FailureOf(F&& f)
-{
-    try {
-        f();
-    } catch (const StorageError& e) {
-        return e;
-    }
-    return std::nullopt;
-}
 
 class CourseList : public ::testing::Test {
 protected:

@@ -25,24 +25,12 @@ namespace {
 using namespace std::string_literals; // embedded NUL bytes need "..."s
 using storage::Item;
 using storage::StorageError;
+using testsupport::Entries;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* e = readdir(dir))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.emplace_back(e->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 struct FileState {
     std::string bytes;

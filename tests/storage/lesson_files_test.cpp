@@ -1,6 +1,7 @@
 #include "storage/LessonFiles.h"
 
 #include "storage/StorageError.h"
+#include "support/StorageFailure.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -23,43 +24,19 @@ namespace {
 using storage::Item;
 using storage::LessonKind;
 using storage::StorageError;
+using testsupport::Entries;
+using testsupport::FailureOf;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// Every entry of a folder, hidden ones included (a left-over temporary file
-// would be hidden).
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* e = readdir(dir))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.emplace_back(e->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 mode_t Mode(const std::string& path)
 {
     struct stat st {};
     stat(path.c_str(), &st);
     return st.st_mode & 07777;
-}
-
-// The failure a call raises, if any.
-template <class F> std::optional<StorageError> FailureOf(F&& f)
-{
-    try {
-        f();
-    } catch (const StorageError& e) {
-        return e;
-    }
-    return std::nullopt;
 }
 
 // Lessons live in a course folder below the current folder, as in the program.

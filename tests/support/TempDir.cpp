@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -108,6 +109,16 @@ FileSizeLimit::~FileSizeLimit()
     current.rlim_cur = savedSoft_;
     setrlimit(RLIMIT_FSIZE, &current);
     std::signal(SIGXFSZ, savedHandler_);
+}
+
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void RunWithoutRootOverride(void (*fn)(void*), void* arg)

@@ -2,6 +2,7 @@
 // A fresh temporary folder for one test; optionally made the current folder
 // for the test's lifetime (the program keeps its data in the current folder).
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -25,6 +26,9 @@ private:
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
+// Every entry of a folder, hidden ones included (a left-over temporary file
+// would be hidden), sorted.
+std::vector<std::string> Entries(const std::string& folder);
 
 // While alive, the calling thread obeys file permissions as an ordinary user
 // would, although the tests run as root (it drops the capabilities that let
