@@ -76,6 +76,13 @@ private:
     std::string path_;
 };
 
+// The one scratch folder of a fuzzing run, removed at exit.
+inline const ScratchFolder& Scratch()
+{
+    static const ScratchFolder folder;
+    return folder;
+}
+
 inline void WriteBytes(const std::string& path, std::string_view bytes)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

@@ -39,11 +39,7 @@ std::vector<std::string> ModelRead(std::string_view bytes)
     return names;
 }
 
-const fuzzsupport::ScratchFolder& Scratch()
-{
-    static const fuzzsupport::ScratchFolder folder;
-    return folder;
-}
+using fuzzsupport::Scratch;
 
 } // namespace
 

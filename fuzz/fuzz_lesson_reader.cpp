@@ -53,11 +53,7 @@ std::string ModelWrite(const std::vector<Item>& rows)
     return bytes;
 }
 
-const fuzzsupport::ScratchFolder& Scratch()
-{
-    static const fuzzsupport::ScratchFolder folder;
-    return folder;
-}
+using fuzzsupport::Scratch;
 
 } // namespace
 
