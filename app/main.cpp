@@ -1,5 +1,5 @@
 // Lexidril: a vocabulary trainer for Czech speakers learning English.
-#include "app/Unit1.h"
+#include "ui/Unit1.h"
 #include "widgets/Application.h"
 
 #include <QIcon>

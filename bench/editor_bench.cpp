@@ -3,8 +3,8 @@
 // under 200 ms for a lesson of 50,000 items.
 //
 // Runs the real windows on Qt's offscreen platform in a temporary folder.
-#include "app/Unit1.h"
-#include "editor/Unit2.h"
+#include "ui/Unit1.h"
+#include "ui/Unit2.h"
 #include "widgets/Dialogs.h"
 #include "widgets/StringAlignGrid.h"
 

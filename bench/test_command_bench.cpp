@@ -2,8 +2,8 @@
 // click to the first item shown in the drill window, against the storage
 // floor measured in the same binary (reading the same files whole and
 // splitting them at LF).
-#include "app/Unit1.h"
-#include "drill/Unit3.h"
+#include "ui/Unit1.h"
+#include "ui/Unit3.h"
 #include "widgets/Controls.h"
 #include "widgets/SpinEdit.h"
 

@@ -1,4 +1,4 @@
-#include "drill/QuestionPool.h"
+#include "drill/DrillSession.h"
 #include "storage/StorageError.h"
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Fixture for window tests: a fresh working folder, the real main window
 // (which creates the other windows), and message boxes answered in advance.
-#include "app/Unit1.h"
+#include "ui/Unit1.h"
 #include "support/TempDir.h"
 #include "widgets/Dialogs.h"
 

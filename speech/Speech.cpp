@@ -1,4 +1,4 @@
-#include "drill/Speech.h"
+#include "speech/Speech.h"
 
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>

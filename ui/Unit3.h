@@ -4,7 +4,7 @@
 // toggles the item's repeat mark; the buttons and keys step through the drill
 // order. The pool, the order, the passes and what the card shows live in
 // drill::DrillSession; the window reads its options and renders it.
-#include "drill/QuestionPool.h"
+#include "drill/DrillSession.h"
 
 #include <QWidget>
 

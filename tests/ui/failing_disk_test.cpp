@@ -2,8 +2,8 @@
 // that fails ends with the error report and leaves the previous file byte for
 // byte, with no temporary file behind; files nobody wrote with this program
 // are drilled and loaded as far as they can be, and never written to.
-#include "drill/Unit3.h"
-#include "editor/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit2.h"
 #include "support/FormFixture.h"
 #include "widgets/Controls.h"
 #include "widgets/SpinEdit.h"

@@ -1,8 +1,8 @@
 // Every control of every window has a name a screen reader can read, and the
 // drill announces a revealed answer.
-#include "app/Unit5.h"
-#include "drill/Unit3.h"
-#include "editor/Unit2.h"
+#include "ui/Unit5.h"
+#include "ui/Unit3.h"
+#include "ui/Unit2.h"
 #include "support/FormFixture.h"
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 // The lesson editor, opened by the main window's commands and driven through
 // real keys and clicks.
-#include "editor/Unit2.h"
+#include "ui/Unit2.h"
 #include "support/FormFixture.h"
 #include "widgets/Controls.h"
 #include "widgets/SpinEdit.h"

@@ -1,9 +1,9 @@
-#include "app/Unit1.h"
+#include "ui/Unit1.h"
 
-#include "app/Unit5.h"
+#include "ui/Unit5.h"
 #include "drill/QuestionPool.h"
-#include "drill/Unit3.h"
-#include "editor/Unit2.h"
+#include "ui/Unit3.h"
+#include "ui/Unit2.h"
 #include "storage/CourseList.h"
 #include "storage/Work.h"
 #include "widgets/Controls.h"

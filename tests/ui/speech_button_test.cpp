@@ -1,8 +1,8 @@
 // The speak button of the drill window with the real engine, played into a
 // captured sound device: what it sends there, and that an empty English side
 // never reaches the engine.
-#include "drill/Speech.h"
-#include "drill/Unit3.h"
+#include "speech/Speech.h"
+#include "ui/Unit3.h"
 #include "support/FormFixture.h"
 #include "widgets/Controls.h"
 #include "widgets/SpinEdit.h"

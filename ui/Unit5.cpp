@@ -1,4 +1,4 @@
-#include "app/Unit5.h"
+#include "ui/Unit5.h"
 
 #include "widgets/Controls.h"
 

@@ -1,6 +1,6 @@
-#include "editor/Unit2.h"
+#include "ui/Unit2.h"
 
-#include "app/Unit1.h"
+#include "ui/Unit1.h"
 #include "storage/LessonFiles.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"

@@ -1,8 +1,8 @@
-#include "drill/Unit3.h"
+#include "ui/Unit3.h"
 
-#include "app/Unit1.h"
-#include "drill/DrillPictures.h"
-#include "drill/Speech.h"
+#include "ui/Unit1.h"
+#include "ui/DrillPictures.h"
+#include "speech/Speech.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Encoding.h"

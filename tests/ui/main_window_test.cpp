@@ -1,8 +1,8 @@
 // The main window, its course catalogue and the About box, driven through
 // real keys and clicks.
-#include "app/Unit5.h"
-#include "drill/Unit3.h"
-#include "editor/Unit2.h"
+#include "ui/Unit5.h"
+#include "ui/Unit3.h"
+#include "ui/Unit2.h"
 #include "support/FormFixture.h"
 #include "widgets/Controls.h"
 #include "widgets/SpinEdit.h"

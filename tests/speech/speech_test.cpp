@@ -1,4 +1,4 @@
-#include "drill/Speech.h"
+#include "speech/Speech.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

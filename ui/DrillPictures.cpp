@@ -1,4 +1,4 @@
-#include "drill/DrillPictures.h"
+#include "ui/DrillPictures.h"
 
 #include <QIcon>
 #include <QPainter>

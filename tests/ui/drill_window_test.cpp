@@ -1,8 +1,8 @@
 // The drill window, driven from the main window's "Test" through real clicks
 // and keys.
-#include "drill/DrillPictures.h"
-#include "drill/Speech.h"
-#include "drill/Unit3.h"
+#include "ui/DrillPictures.h"
+#include "speech/Speech.h"
+#include "ui/Unit3.h"
 #include "support/FormFixture.h"
 #include "widgets/Controls.h"
 #include "widgets/SpinEdit.h"
