@@ -5,6 +5,7 @@
 //   ShuffleOrder at 10,000 / 100,000 / 1,000,000 items (linear: 10x the items,
 //   about 10x the time).
 // The course is generated in a temporary folder, removed at exit.
+#include "bench/BenchFolder.h"
 #include "drill/QuestionPool.h"
 #include "storage/LessonFiles.h"
 
@@ -27,11 +28,7 @@ class CourseOnDisk {
 public:
     CourseOnDisk()
     {
-        std::string templ = (fs::temp_directory_path() / "lexidril-drill-bench-XXXXXX").string();
-        if (!mkdtemp(templ.data()))
-            throw std::runtime_error("mkdtemp failed");
-        root_ = templ;
-        course_ = (root_ / "kurz").string();
+        course_ = root_ / "kurz";
         fs::create_directory(course_);
         for (int n = 1; n <= kLessons; ++n) {
             std::ofstream out(course_ + "/" + std::to_string(n) + ".slo", std::ios::binary);
@@ -41,15 +38,10 @@ public:
                 throw std::runtime_error("cannot write the course");
         }
     }
-    ~CourseOnDisk()
-    {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
     const std::string& course() const { return course_; }
 
 private:
-    fs::path root_;
+    benchsupport::BenchFolder root_;
     std::string course_;
 };
 

@@ -3,6 +3,7 @@
 // under 200 ms for a lesson of 50,000 items.
 //
 // Runs the real windows on Qt's offscreen platform in a temporary folder.
+#include "bench/BenchFolder.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "widgets/Dialogs.h"
@@ -31,12 +32,6 @@ class EditorSetup {
 public:
     EditorSetup()
     {
-        std::string templ = (fs::temp_directory_path() / "lexidril-bench-XXXXXX").string();
-        if (!mkdtemp(templ.data()))
-            throw std::runtime_error("mkdtemp failed");
-        folder_ = templ;
-        previous_ = fs::current_path();
-        fs::current_path(folder_);
         std::ofstream("dir.txt", std::ios::binary) << "kurz\r\n";
         fs::create_directory("kurz");
         std::ofstream lesson("kurz/1.slo", std::ios::binary);
@@ -58,9 +53,6 @@ public:
     {
         form_.reset();
         dialogs::SetResponder({});
-        std::error_code ec;
-        fs::current_path(previous_, ec);
-        fs::remove_all(folder_, ec);
     }
 
     // A fresh correction opening, as the user would make it.
@@ -78,8 +70,7 @@ public:
     }
 
 private:
-    fs::path folder_;
-    fs::path previous_;
+    benchsupport::BenchFolder folder_{benchsupport::BenchFolder::Chdir::Yes};
     std::unique_ptr<TForm1> form_;
     std::string failure_;
 };

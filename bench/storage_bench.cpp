@@ -5,6 +5,7 @@
 //   WriteLessonItems of a 50,000-row lesson (atomic, flushed to disk) vs one
 //   plain write of the same bytes (and, for reference, that write flushed).
 // The data is generated in a temporary folder, removed at exit.
+#include "bench/BenchFolder.h"
 #include "storage/CourseList.h"
 #include "storage/LessonFiles.h"
 
@@ -96,27 +97,23 @@ public:
 private:
     Data()
     {
-        std::string templ = (fs::temp_directory_path() / "lexidril-bench-XXXXXX").string();
-        if (!::mkdtemp(templ.data()))
-            throw std::runtime_error("mkdtemp failed");
-        root_ = templ;
         TextMaker maker;
 
-        const std::string readCourse = root_ + "/read";
+        const std::string readCourse = root_ / "read";
         fs::create_directory(readCourse);
         for (int i = 1; i <= kFiles; ++i) {
             lessons.push_back(readCourse + "/" + std::to_string(i) + (i % 2 ? ".slo" : ".fra"));
             WriteFileOrDie(lessons.back(), LessonBytes(maker, kLinesPerFile));
         }
 
-        bigCourse = root_ + "/count";
+        bigCourse = root_ / "count";
         fs::create_directory(bigCourse);
         for (int i = 1; i <= kCourseFiles / 2; ++i) {
             WriteFileOrDie(bigCourse + "/" + std::to_string(i) + ".slo", "");
             WriteFileOrDie(bigCourse + "/" + std::to_string(i) + ".fra", "");
         }
 
-        writeFolder = root_ + "/write";
+        writeFolder = root_ / "write";
         fs::create_directory(writeFolder);
         for (int i = 0; i < kWriteRows; ++i) {
             const int words = i % 5 == 0 ? 4 : 1;
@@ -124,13 +121,7 @@ private:
             writeBytes += writeRows.back().english + ";" + writeRows.back().czech + "\r\n";
         }
     }
-    ~Data()
-    {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-
-    std::string root_;
+    benchsupport::BenchFolder root_;
 };
 
 void BM_ReadLessonItems(benchmark::State& state)

@@ -2,6 +2,7 @@
 // click to the first item shown in the drill window, against the storage
 // floor measured in the same binary (reading the same files whole and
 // splitting them at LF).
+#include "bench/BenchFolder.h"
 #include "ui/Unit1.h"
 #include "ui/Unit3.h"
 #include "widgets/Controls.h"
@@ -31,14 +32,10 @@ constexpr int kLessons = 1000;
 constexpr int kItems = 50;
 
 struct Course {
-    fs::path root;
-    fs::path previous = fs::current_path();
+    benchsupport::BenchFolder root{benchsupport::BenchFolder::Chdir::Yes};
 
     Course()
     {
-        std::string templ = (fs::temp_directory_path() / "lexidril-bench-XXXXXX").string();
-        root = mkdtemp(templ.data());
-        fs::current_path(root);
         std::ofstream("dir.txt", std::ios::binary) << "Bench\r\n";
         fs::create_directory("Bench");
         for (int lesson = 1; lesson <= kLessons; ++lesson) {
@@ -46,11 +43,6 @@ struct Course {
             for (int item = 0; item < kItems; ++item)
                 out << "word " << lesson << '-' << item << ";slov\xed\xe8ko " << item << "\r\n";
         }
-    }
-    ~Course()
-    {
-        fs::current_path(previous);
-        fs::remove_all(root);
     }
 };
 

@@ -198,17 +198,17 @@ void Voice::Speak(const std::string& utf8Text)
         throw SpeechError("The text could not be spoken: " + Describe(status));
 }
 
-const std::vector<std::int16_t>& Voice::samples() const
+const std::vector<std::int16_t>& Voice::Samples() const
 {
     return impl_->samples;
 }
 
-int Voice::sampleRate() const
+int Voice::SampleRate() const
 {
     return impl_->sampleRate;
 }
 
-void Voice::clearSamples()
+void Voice::ClearSamples()
 {
     impl_->samples.clear();
 }

@@ -25,7 +25,7 @@ class Voice {
 public:
     enum class Output {
         Playback, // the default sound device
-        Buffer    // collected into samples() for inspection
+        Buffer    // collected into Samples() for inspection
     };
 
     // Starts the engine with an English voice; raises SpeechError when the
@@ -45,9 +45,9 @@ public:
     void Speak(const std::string& utf8Text);
 
     // Buffer output: 16-bit mono samples of everything spoken so far.
-    const std::vector<std::int16_t>& samples() const;
-    int sampleRate() const;
-    void clearSamples();
+    const std::vector<std::int16_t>& Samples() const;
+    int SampleRate() const;
+    void ClearSamples();
 
 private:
     struct Impl;

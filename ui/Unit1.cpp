@@ -54,7 +54,7 @@ TForm1::TForm1(QWidget* parent)
     const QRect content = childrenRect();
     setFixedSize(content.right() + 1, content.bottom() + 1);
     move(464, 126);
-    keyPreview_ = new widgets::KeyPreview(this, [this](QKeyEvent* event) { return FormKeyPress(event); });
+    FKeyPreview = new widgets::KeyPreview(this, [this](QKeyEvent* event) { return FormKeyPress(event); });
     dialogs::Guarded([this] { FormCreate(); });
 }
 
@@ -72,11 +72,11 @@ TForm1::~TForm1()
 
 void TForm1::CreateControls()
 {
-    using widgets::TPanel;
-    using widgets::TRadioGroup;
-    using widgets::TStaticText;
+    using widgets::Panel;
+    using widgets::RadioGroup;
+    using widgets::StaticText;
 
-    Panel1 = Place(new TPanel(this), "Panel1", {52, 245, 117, 57});
+    Panel1 = Place(new Panel(this), "Panel1", {52, 245, 117, 57});
     Button1 = MakeButton(QStringLiteral("Nová slovíčka"), Panel1, "Button1", {3, 3, 111, 25});
     Button2 = MakeButton(QStringLiteral("Nové fráze"), Panel1, "Button2", {3, 28, 111, 25});
 
@@ -91,21 +91,21 @@ void TForm1::CreateControls()
     // A name that dir.txt could not hold is refused where it is typed.
     CB1->lineEdit()->setValidator(new encoding::AnsiValidator(CB1));
 
-    Panel2 = Place(new TPanel(this), "Panel2", {166, 245, 140, 57});
+    Panel2 = Place(new Panel(this), "Panel2", {166, 245, 140, 57});
     Panel2->setCaption(QStringLiteral("Panel2"));
     Button3 = MakeButton(QStringLiteral("Oprava slovíček"), Panel2, "Button3", {3, 3, 133, 25});
     Button4 = MakeButton(QStringLiteral("Oprava frází"), Panel2, "Button4", {3, 28, 133, 25});
 
-    GroupBox1 = Place(new widgets::TGroupBox(QStringLiteral("Zkoušení"), this), "GroupBox1", {0, 22, 349, 98});
-    RG1 = Place(new TRadioGroup({QStringLiteral("Jedna lekce"), QStringLiteral("Více lekcí")}, 1, GroupBox1), "RG1",
+    GroupBox1 = Place(new widgets::GroupBox(QStringLiteral("Zkoušení"), this), "GroupBox1", {0, 22, 349, 98});
+    RG1 = Place(new RadioGroup({QStringLiteral("Jedna lekce"), QStringLiteral("Více lekcí")}, 1, GroupBox1), "RG1",
                 {0, 33, 167, 65});
     RG1->setItemIndex(0);
-    RG2 = Place(new TRadioGroup({QStringLiteral("Lexidril"), QStringLiteral("Fráze"), QStringLiteral("Lexidril i fráze")},
+    RG2 = Place(new RadioGroup({QStringLiteral("Lexidril"), QStringLiteral("Fráze"), QStringLiteral("Lexidril i fráze")},
                                 1, GroupBox1),
                 "RG2", {165, 0, 184, 99});
     RG2->setItemIndex(2);
 
-    Panel3 = Place(new TPanel(this), "Panel3", {166, 121, 189, 34});
+    Panel3 = Place(new Panel(this), "Panel3", {166, 121, 189, 34});
     Label1 = MakeLabel(QStringLiteral("Lekce"), Panel3, "Label1", {7, 9, 43, 16});
     ELe1 = Place(new TSpinEdit(Panel3), "ELe1", {54, 5, 57, 26});
     Ele2 = Place(new TSpinEdit(Panel3), "Ele2", {124, 5, 57, 26});
@@ -118,7 +118,7 @@ void TForm1::CreateControls()
     Ele2->setToolTip(QStringLiteral("Číslo zkoušené lekce (do)"));
     Ele2->hide();
 
-    RG3 = Place(new TRadioGroup({QStringLiteral("Česky"), QStringLiteral("Anglicky")}, 2, this), "RG3",
+    RG3 = Place(new RadioGroup({QStringLiteral("Česky"), QStringLiteral("Anglicky")}, 2, this), "RG3",
                 {0, 113, 166, 41});
     RG3->setItemIndex(0);
 
@@ -131,11 +131,11 @@ void TForm1::CreateControls()
 
     Label2 = MakeLabel(QStringLiteral("počet lekcí"), this, "Label2", {27, 157, 77, 16});
     Label3 = MakeLabel(QStringLiteral("Lexidril:"), this, "Label3", {7, 177, 65, 16});
-    st1 = Place(new TStaticText(this, Qt::AlignRight), "st1", {75, 176, 38, 21});
+    st1 = Place(new StaticText(this, Qt::AlignRight), "st1", {75, 176, 38, 21});
     Label4 = MakeLabel(QStringLiteral("Fráze:"), this, "Label4", {28, 199, 44, 16});
-    ST2 = Place(new TStaticText(this, Qt::AlignRight), "ST2", {75, 197, 38, 21});
+    ST2 = Place(new StaticText(this, Qt::AlignRight), "ST2", {75, 197, 38, 21});
 
-    Place(new TPanel(this), "", {1, 231, 353, 6});
+    Place(new Panel(this), "", {1, 231, 353, 6});
 
     // Names for screen readers where a control has no caption of its own.
     widgets::NameForScreenReaders(CB1, QStringLiteral("Kurz"));
@@ -155,8 +155,8 @@ void TForm1::CreateControls()
     OnEvent(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
     OnEvent(Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
     OnEvent(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
-    OnEvent(RG1, &widgets::TRadioGroup::clicked, this, &TForm1::RG1Click);
-    OnEvent(RG2, &widgets::TRadioGroup::clicked, this, &TForm1::RG2Click);
+    OnEvent(RG1, &widgets::RadioGroup::clicked, this, &TForm1::RG1Click);
+    OnEvent(RG2, &widgets::RadioGroup::clicked, this, &TForm1::RG2Click);
     // Changes by the user only: typing, or a pick from the list.
     OnEvent(CB1->lineEdit(), &QLineEdit::textEdited, this, &TForm1::CB1Change);
     OnEvent(CB1, &QComboBox::activated, this, &TForm1::CB1Change);

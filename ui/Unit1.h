@@ -12,10 +12,10 @@ class QPushButton;
 class TSpinEdit;
 namespace widgets {
 class KeyPreview;
-class TGroupBox;
-class TPanel;
-class TRadioGroup;
-class TStaticText;
+class GroupBox;
+class Panel;
+class RadioGroup;
+class StaticText;
 } // namespace widgets
 
 class TForm1 : public QWidget {
@@ -25,29 +25,29 @@ public:
     ~TForm1() override;
 
     // Controls, in declaration order; the other windows read them directly.
-    widgets::TPanel* Panel1;
+    widgets::Panel* Panel1;
     QPushButton* Button1;
     QPushButton* Button2;
     QComboBox* CB1;
-    widgets::TPanel* Panel2;
+    widgets::Panel* Panel2;
     QPushButton* Button3;
     QPushButton* Button4;
-    widgets::TGroupBox* GroupBox1;
-    widgets::TRadioGroup* RG1;
-    widgets::TRadioGroup* RG2;
-    widgets::TPanel* Panel3;
+    widgets::GroupBox* GroupBox1;
+    widgets::RadioGroup* RG1;
+    widgets::RadioGroup* RG2;
+    widgets::Panel* Panel3;
     QLabel* Label1;
     TSpinEdit* ELe1;
     TSpinEdit* Ele2;
-    widgets::TRadioGroup* RG3;
+    widgets::RadioGroup* RG3;
     QPushButton* Button5;
     QPushButton* Button6;
     QPushButton* Button7;
     QLabel* Label2;
     QLabel* Label3;
     QLabel* Label4;
-    widgets::TStaticText* st1;
-    widgets::TStaticText* ST2;
+    widgets::StaticText* st1;
+    widgets::StaticText* ST2;
 
     // The course in the course box, as a file-system path ("" for none).
     std::string Course() const;
@@ -90,7 +90,7 @@ private:
 
     std::int32_t FWordLessons = 0;
     std::int32_t FPhraseLessons = 0;
-    widgets::KeyPreview* keyPreview_ = nullptr;
+    widgets::KeyPreview* FKeyPreview = nullptr;
 };
 
 extern TForm1* Form1;

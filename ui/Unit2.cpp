@@ -51,7 +51,7 @@ TForm2::TForm2(QWidget* owner)
     CreateControls();
     move(499, 122);
     resize(kOuterSize);
-    keyPreview_ = new widgets::KeyPreview(this, [this](QKeyEvent* event) { return FormKeyDown(event); });
+    FKeyPreview = new widgets::KeyPreview(this, [this](QKeyEvent* event) { return FormKeyDown(event); });
 }
 
 TForm2::~TForm2()
@@ -162,8 +162,8 @@ std::vector<QStringList> DecodeItems(const std::vector<storage::Item>& items)
     rows.reserve(items.size());
     qsizetype from = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const qsizetype english = texts.indexOf(QChar(kJoint), from);
-        const qsizetype czech = english < 0 ? -1 : texts.indexOf(QChar(kJoint), english + 1);
+        const qsizetype english = texts.indexOf(QLatin1Char(kJoint), from);
+        const qsizetype czech = english < 0 ? -1 : texts.indexOf(QLatin1Char(kJoint), english + 1);
         if (czech < 0)
             break;
         rows.push_back({texts.mid(from, english - from), texts.mid(english + 1, czech - english - 1)});
@@ -189,9 +189,9 @@ std::vector<storage::Item> GridRows(const TStringAlignGrid& grid)
     joined.reserve(size);
     for (int row = 1; row < count; ++row) {
         joined += grid.Cell(0, row);
-        joined += QChar(kJoint);
+        joined += QLatin1Char(kJoint);
         joined += grid.Cell(1, row);
-        joined += QChar(kJoint);
+        joined += QLatin1Char(kJoint);
     }
     const std::string bytes = encoding::ToAnsi(joined);
 

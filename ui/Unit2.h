@@ -75,7 +75,7 @@ private:
 
     std::string FCourse; // the course of the current opening
     bool FSized = false;  // the outer size has been set from the frame
-    widgets::KeyPreview* keyPreview_ = nullptr;
+    widgets::KeyPreview* FKeyPreview = nullptr;
 };
 
 extern TForm2* Form2;

@@ -56,7 +56,7 @@ TForm3::TForm3(QWidget* owner)
     CreateControls();
     FitToControls();
     move(583, 164);
-    keyPreview_ = new widgets::KeyPreview(this, [this](QKeyEvent* event) {
+    FKeyPreview = new widgets::KeyPreview(this, [this](QKeyEvent* event) {
         // Arrows are seen as keys, letters and the space bar as the
         // characters typed.
         return FormKeyDown(event) || FormKeyPress(event);
@@ -75,18 +75,18 @@ TForm3::~TForm3()
 
 void TForm3::CreateControls()
 {
-    using widgets::TStaticText;
+    using widgets::StaticText;
 
-    ST1 = Place(new TStaticText(this), "ST1", {0, 2, 497, 24});
-    st2 = Place(new TStaticText(this), "st2", {0, 28, 497, 24});
+    ST1 = Place(new StaticText(this), "ST1", {0, 2, 497, 24});
+    st2 = Place(new StaticText(this), "st2", {0, 28, 497, 24});
     st2->setCursor(Qt::PointingHandCursor);
     st2->setToolTip(QStringLiteral("Kliknutím nebo mezerníkem se zobrazí text\r\n"
                                    "Dalším kliknutím nebo mezerníkem  se označí věta pro opakované zkoušení."));
-    st3 = Place(new TStaticText(this, Qt::AlignRight), "st3", {355, 57, 44, 24});
+    st3 = Place(new StaticText(this, Qt::AlignRight), "st3", {355, 57, 44, 24});
     st3->setToolTip(QStringLiteral("Aktuální otázka"));
-    st4 = Place(new TStaticText(this, Qt::AlignRight), "st4", {411, 57, 44, 24});
+    st4 = Place(new StaticText(this, Qt::AlignRight), "st4", {411, 57, 44, 24});
     st4->setToolTip(QStringLiteral("Celkový počet otázek"));
-    for (TStaticText* text : {ST1, st2, st3, st4})
+    for (StaticText* text : {ST1, st2, st3, st4})
         text->setFocusPolicy(Qt::NoFocus);
 
     ST1->setAccessibleName(QStringLiteral("Otázka"));
@@ -104,7 +104,7 @@ void TForm3::CreateControls()
     QWidget::setTabOrder(BitBtn1, BitBtn2);
     QWidget::setTabOrder(BitBtn2, BitBtn3);
 
-    OnEvent(st2, &TStaticText::clicked, this, &TForm3::st2Click);
+    OnEvent(st2, &StaticText::clicked, this, &TForm3::st2Click);
     OnEvent(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
     OnEvent(BitBtn2, &QPushButton::clicked, this, &TForm3::BitBtn2Click);
     OnEvent(BitBtn3, &QPushButton::clicked, this, &TForm3::BitBtn3Click);

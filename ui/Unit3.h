@@ -18,7 +18,7 @@ class Voice;
 }
 namespace widgets {
 class KeyPreview;
-class TStaticText;
+class StaticText;
 } // namespace widgets
 
 class TForm3 : public QWidget {
@@ -29,10 +29,10 @@ public:
     ~TForm3() override;
 
     // Controls.
-    widgets::TStaticText* ST1; // question line
-    widgets::TStaticText* st2; // answer line
-    widgets::TStaticText* st3; // position in the drill order
-    widgets::TStaticText* st4; // number of items in the drill order
+    widgets::StaticText* ST1; // question line
+    widgets::StaticText* st2; // answer line
+    widgets::StaticText* st3; // position in the drill order
+    widgets::StaticText* st4; // number of items in the drill order
     QPushButton* BitBtn1;      // previous
     QPushButton* BitBtn2;      // next
     QPushButton* BitBtn3;      // speak
@@ -71,7 +71,7 @@ private:
 
     drill::DrillSession FSession; // the pool, FOrder, FCurrent and FRevealed
     std::unique_ptr<speech::Voice> FVoice; // null when it could not be created
-    widgets::KeyPreview* keyPreview_ = nullptr;
+    widgets::KeyPreview* FKeyPreview = nullptr;
 };
 
 extern TForm3* Form3;

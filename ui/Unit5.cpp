@@ -32,7 +32,7 @@ TAboutBox::TAboutBox(QWidget* owner)
     widgets::ApplyFormLook(this, widgets::DesignFont(8, false));
     setFixedSize(224, 153);
 
-    Panel1 = new widgets::TPanel(this, widgets::TPanel::Bevel::RaisedInLoweredOut);
+    Panel1 = new widgets::Panel(this, widgets::Panel::Bevel::RaisedInLoweredOut);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(8, 8, 209, 113);
     Panel1->setFont(widgets::DesignFont(12, false));

@@ -5,7 +5,7 @@
 class QLabel;
 class QPushButton;
 namespace widgets {
-class TPanel;
+class Panel;
 }
 
 class TAboutBox : public QDialog {
@@ -13,7 +13,7 @@ class TAboutBox : public QDialog {
 public:
     explicit TAboutBox(QWidget* owner);
 
-    widgets::TPanel* Panel1;
+    widgets::Panel* Panel1;
     QLabel* Label1;
     QLabel* Label3;
     QLabel* Label4;

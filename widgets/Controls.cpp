@@ -53,9 +53,9 @@ void ApplyFormLook(QWidget* form, const QFont& font)
     form->setFont(font);
 }
 
-// --- TStaticText
+// --- StaticText
 
-TStaticText::TStaticText(QWidget* parent, Qt::Alignment alignment)
+StaticText::StaticText(QWidget* parent, Qt::Alignment alignment)
     : QLabel(parent)
     , color_(ButtonFace())
 {
@@ -67,7 +67,7 @@ TStaticText::TStaticText(QWidget* parent, Qt::Alignment alignment)
     setColor(color_);
 }
 
-void TStaticText::setColor(const QColor& color)
+void StaticText::setColor(const QColor& color)
 {
     color_ = color;
     QPalette p = palette();
@@ -75,28 +75,28 @@ void TStaticText::setColor(const QColor& color)
     setPalette(p);
 }
 
-void TStaticText::mouseReleaseEvent(QMouseEvent* event)
+void StaticText::mouseReleaseEvent(QMouseEvent* event)
 {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
 }
 
-// --- TPanel
+// --- Panel
 
-TPanel::TPanel(QWidget* parent, Bevel bevel)
+Panel::Panel(QWidget* parent, Bevel bevel)
     : QFrame(parent)
     , bevel_(bevel)
 {
 }
 
-void TPanel::setCaption(const QString& caption)
+void Panel::setCaption(const QString& caption)
 {
     caption_ = caption;
     update();
 }
 
-void TPanel::paintEvent(QPaintEvent*)
+void Panel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QColor light = Qt::white;
@@ -128,16 +128,16 @@ void TPanel::paintEvent(QPaintEvent*)
     }
 }
 
-// --- TGroupBox
+// --- GroupBox
 
-TGroupBox::TGroupBox(const QString& caption, QWidget* parent)
+GroupBox::GroupBox(const QString& caption, QWidget* parent)
     : QFrame(parent)
     , caption_(caption)
 {
     setAccessibleName(caption);
 }
 
-void TGroupBox::paintEvent(QPaintEvent*)
+void GroupBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QFontMetrics metrics(font());
@@ -155,10 +155,10 @@ void TGroupBox::paintEvent(QPaintEvent*)
     }
 }
 
-// --- TRadioGroup
+// --- RadioGroup
 
-TRadioGroup::TRadioGroup(const QStringList& items, int columns, QWidget* parent)
-    : TGroupBox(QString(), parent)
+RadioGroup::RadioGroup(const QStringList& items, int columns, QWidget* parent)
+    : GroupBox(QString(), parent)
     , group_(new QButtonGroup(this))
     , columns_(columns)
 {
@@ -167,29 +167,29 @@ TRadioGroup::TRadioGroup(const QStringList& items, int columns, QWidget* parent)
         button->setAccessibleName(items[i]);
         group_->addButton(button, i);
         buttons_.push_back(button);
-        connect(button, &QRadioButton::clicked, this, &TRadioGroup::clicked);
+        connect(button, &QRadioButton::clicked, this, &RadioGroup::clicked);
     }
     setFocusProxy(buttons_.empty() ? nullptr : buttons_.front());
 }
 
-int TRadioGroup::ItemIndex() const
+int RadioGroup::ItemIndex() const
 {
     return group_->checkedId();
 }
 
-void TRadioGroup::setItemIndex(int index)
+void RadioGroup::setItemIndex(int index)
 {
     if (index >= 0 && index < count())
         buttons_[static_cast<std::size_t>(index)]->setChecked(true);
 }
 
-void TRadioGroup::resizeEvent(QResizeEvent* event)
+void RadioGroup::resizeEvent(QResizeEvent* event)
 {
-    TGroupBox::resizeEvent(event);
+    GroupBox::resizeEvent(event);
     arrangeButtons();
 }
 
-void TRadioGroup::arrangeButtons()
+void RadioGroup::arrangeButtons()
 {
     // Items fill the columns top to bottom, spread evenly below a margin of
     // one text line, as the classic radio group lays them out.

@@ -27,10 +27,10 @@ QColor ButtonFace();
 void ApplyFormLook(QWidget* form, const QFont& font);
 
 // Static text with a sunken border and a settable background colour.
-class TStaticText : public QLabel {
+class StaticText : public QLabel {
     Q_OBJECT
 public:
-    explicit TStaticText(QWidget* parent = nullptr, Qt::Alignment alignment = Qt::AlignLeft);
+    explicit StaticText(QWidget* parent = nullptr, Qt::Alignment alignment = Qt::AlignLeft);
     void setColor(const QColor& color);
     QColor color() const { return color_; }
 
@@ -45,11 +45,11 @@ private:
 };
 
 // Panel with a raised (or lowered) bevel.
-class TPanel : public QFrame {
+class Panel : public QFrame {
     Q_OBJECT
 public:
     enum class Bevel { Raised, Lowered, RaisedInLoweredOut };
-    explicit TPanel(QWidget* parent = nullptr, Bevel bevel = Bevel::Raised);
+    explicit Panel(QWidget* parent = nullptr, Bevel bevel = Bevel::Raised);
     void setCaption(const QString& caption);
 
 protected:
@@ -62,10 +62,10 @@ private:
 
 // Group box in the classic look: an etched frame whose top edge runs through
 // the middle of the caption line, the caption over it at the left.
-class TGroupBox : public QFrame {
+class GroupBox : public QFrame {
     Q_OBJECT
 public:
-    explicit TGroupBox(const QString& caption = QString(), QWidget* parent = nullptr);
+    explicit GroupBox(const QString& caption = QString(), QWidget* parent = nullptr);
     QString title() const { return caption_; }
 
 protected:
@@ -77,10 +77,10 @@ private:
 
 // Radio group: a group box of radio items laid out in columns, with the
 // selected item as ItemIndex. The click signal comes from the user only.
-class TRadioGroup : public TGroupBox {
+class RadioGroup : public GroupBox {
     Q_OBJECT
 public:
-    explicit TRadioGroup(const QStringList& items, int columns = 1, QWidget* parent = nullptr);
+    explicit RadioGroup(const QStringList& items, int columns = 1, QWidget* parent = nullptr);
     int ItemIndex() const;
     void setItemIndex(int index);
     QRadioButton* button(int index) const { return buttons_[static_cast<std::size_t>(index)]; }

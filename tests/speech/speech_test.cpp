@@ -59,7 +59,7 @@ Sound Speak(const std::string& text)
 {
     Voice voice(Voice::Output::Buffer);
     voice.Speak(text);
-    return Analyse(voice.samples(), voice.sampleRate());
+    return Analyse(voice.Samples(), voice.SampleRate());
 }
 
 // Checks in a child process: report and exit non-zero on the first failure.
@@ -104,19 +104,19 @@ TEST(Speech, EmptyTextDoesNothing)
 {
     Voice voice(Voice::Output::Buffer);
     voice.Speak("");
-    EXPECT_TRUE(voice.samples().empty());
+    EXPECT_TRUE(voice.Samples().empty());
 }
 
 TEST(Speech, SamplesAccumulateUntilCleared)
 {
     Voice voice(Voice::Output::Buffer);
     voice.Speak("yes");
-    const std::size_t once = voice.samples().size();
+    const std::size_t once = voice.Samples().size();
     ASSERT_GT(once, 0u);
     voice.Speak("yes");
-    EXPECT_NEAR(double(voice.samples().size()), 2.0 * double(once), 0.05 * double(once));
-    voice.clearSamples();
-    EXPECT_TRUE(voice.samples().empty());
+    EXPECT_NEAR(double(voice.Samples().size()), 2.0 * double(once), 0.05 * double(once));
+    voice.ClearSamples();
+    EXPECT_TRUE(voice.Samples().empty());
 }
 
 TEST(Speech, OnlyOneVoiceAtATime)
@@ -124,7 +124,7 @@ TEST(Speech, OnlyOneVoiceAtATime)
     Voice first(Voice::Output::Buffer);
     EXPECT_THROW(Voice second(Voice::Output::Buffer), SpeechError);
     first.Speak("still here");
-    EXPECT_FALSE(first.samples().empty());
+    EXPECT_FALSE(first.Samples().empty());
 }
 
 TEST(SpeechDeathTest, BadDataPathRaisesAndTheEngineStartsAfterwards)
@@ -141,7 +141,7 @@ TEST(SpeechDeathTest, BadDataPathRaisesAndTheEngineStartsAfterwards)
         }
         Voice voice(Voice::Output::Buffer);
         voice.Speak("hello");
-        Require(!voice.samples().empty(), "the default data speaks after a failed start");
+        Require(!voice.Samples().empty(), "the default data speaks after a failed start");
     });
 }
 
@@ -160,7 +160,7 @@ TEST(SpeechDeathTest, PlaybackReachesTheSoundDevice)
         {
             Voice voice(Voice::Output::Playback);
             voice.Speak("Good morning");
-            Require(voice.samples().empty(), "playback collects nothing");
+            Require(voice.Samples().empty(), "playback collects nothing");
         }
         // 16-bit samples at 22050 Hz: well over a tenth of a second. The
         // pipe's cat may still be writing: give it a moment.

@@ -2,6 +2,7 @@
 // Fixture for window tests: a fresh working folder, the real main window
 // (which creates the other windows), and message boxes answered in advance.
 #include "ui/Unit1.h"
+#include "support/GuiHelpers.h"
 #include "support/TempDir.h"
 #include "widgets/Dialogs.h"
 
@@ -62,13 +63,7 @@ protected:
     static void Type(QWidget* widget, const QString& text)
     {
         widget->setFocus();
-        QWidget* target = widget->focusProxy() ? widget->focusProxy() : widget;
-        for (QChar c : text) {
-            const QChar upper = c.toUpper();
-            const Qt::Key key = upper.unicode() < 128 ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Press, target, key, QString(c), Qt::NoModifier);
-            QTest::sendKeyEvent(QTest::Release, target, key, QString(c), Qt::NoModifier);
-        }
+        TypeText(widget->focusProxy() ? widget->focusProxy() : widget, text);
     }
 
     TempDir dir{TempDir::Chdir::Yes};

@@ -48,15 +48,10 @@ protected:
     // A key as the drill window receives it: at the control that has the focus.
     static void Key(Qt::Key key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QWidget* target = Form3->focusWidget() ? Form3->focusWidget() : Form3;
-        QTest::sendKeyEvent(QTest::Press, target, key, text, modifiers);
-        QTest::sendKeyEvent(QTest::Release, target, key, text, modifiers);
+        testsupport::PressKey(Target(), key, modifiers, text);
     }
-    static void Char(char c)
-    {
-        const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        Key(c == ' ' ? Qt::Key_Space : Qt::Key(upper), QString(QChar(c)));
-    }
+    static void Char(char c) { testsupport::TypeChar(Target(), QLatin1Char(c)); }
+    static QWidget* Target() { return Form3->focusWidget() ? Form3->focusWidget() : Form3; }
 
     static void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
     void ChooseDirection(int index)
@@ -147,7 +142,7 @@ TEST_F(DrillWindowTest, DesignedWindowSettledAndFixed)
     EXPECT_EQ(drill.ST1->width(), line);
 
     // Texts, alignment, cursors, hints and the start state.
-    for (widgets::TStaticText* text : {drill.ST1, drill.st2, drill.st3, drill.st4}) {
+    for (widgets::StaticText* text : {drill.ST1, drill.st2, drill.st3, drill.st4}) {
         EXPECT_EQ(text->text(), QString());
         EXPECT_EQ(text->focusPolicy(), Qt::NoFocus);
     }

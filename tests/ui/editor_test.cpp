@@ -74,21 +74,10 @@ protected:
     {
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
-        QString typed = text;
-        if (typed.isEmpty() && (modifiers & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
-            typed = QChar(key - Qt::Key_A + 1); // what a keyboard gives for Ctrl+letter
-        QTest::sendKeyEvent(QTest::Press, target, key, typed, modifiers);
-        QTest::sendKeyEvent(QTest::Release, target, key, typed, modifiers);
+        testsupport::PressKey(target, key, modifiers, text);
     }
 
-    static void Keys(const QString& text)
-    {
-        for (QChar c : text) {
-            const QChar upper = c.toUpper();
-            const Qt::Key key = upper.unicode() < 128 ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
-            Key(key, Qt::NoModifier, QString(c));
-        }
-    }
+    static void Keys(const QString& text) { testsupport::TypeAtFocus(text); }
 
     // Types a row as a user does: English, Enter, Czech, Enter.
     static void TypeRow(const QString& english, const QString& czech)

@@ -46,7 +46,7 @@ protected:
 
     std::pair<QString, QString> Counts() const { return {form->st1->text(), form->ST2->text()}; }
 
-    void ClickItem(widgets::TRadioGroup* group, int index)
+    void ClickItem(widgets::RadioGroup* group, int index)
     {
         QTest::mouseClick(group->button(index), Qt::LeftButton, {}, QPoint(8, group->button(index)->height() / 2));
     }

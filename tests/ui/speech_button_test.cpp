@@ -86,7 +86,7 @@ std::vector<std::int16_t> Synthesised(const std::string& text)
 {
     speech::Voice voice(speech::Voice::Output::Buffer);
     voice.Speak(text);
-    return voice.samples();
+    return voice.Samples();
 }
 
 // Loudness in 10 ms frames: the engine adds a little noise of its own, so the

@@ -1,7 +1,7 @@
 // The number box's rules, case by case, through real keys and clicks.
 #include "widgets/Controls.h"
 #include "widgets/SpinEdit.h"
-#include "widgets/GuiHelpers.h"
+#include "support/GuiHelpers.h"
 
 #include <QApplication>
 #include <QClipboard>

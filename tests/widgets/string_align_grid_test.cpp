@@ -2,9 +2,10 @@
 // Tab, the owner's first look at keys, the text filter, sizes and bulk loads.
 #include "widgets/Controls.h"
 #include "widgets/StringAlignGrid.h"
-#include "widgets/GuiHelpers.h"
+#include "support/GuiHelpers.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -37,6 +39,10 @@ protected:
         grid_->setColWidth(1, 286);
         grid_->setCell(0, 0, QStringLiteral("Anglicky"));
         grid_->setCell(1, 0, QStringLiteral("Česky"));
+        // Checks every change the grid makes to its model against the
+        // model/view contract; a breach ends the test run.
+        modelTester_ = std::make_unique<QAbstractItemModelTester>(grid_->model(),
+            QAbstractItemModelTester::FailureReportingMode::Fatal);
         window_.resize(600, 400);
         window_.show();
         window_.activateWindow();
@@ -48,11 +54,7 @@ protected:
 
     // Keys go where the user's would: to the focused widget.
     static QWidget* focused() { return QApplication::focusWidget(); }
-    static void type(const QString& text)
-    {
-        for (QChar c : text)
-            testsupport::TypeChar(focused(), c); // each key to where the focus is now
-    }
+    static void type(const QString& text) { testsupport::TypeAtFocus(text); }
     static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(focused(), key, modifiers);
@@ -68,6 +70,7 @@ protected:
     TStringAlignGrid* grid_;
     QLineEdit* after_;
     bool active_ = false;
+    std::unique_ptr<QAbstractItemModelTester> modelTester_;
 };
 
 TEST_F(GridTest, HasTheDesignedShape)
