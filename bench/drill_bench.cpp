@@ -16,6 +16,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,7 +73,7 @@ void BM_BuildPool(benchmark::State& state)
     const drill::PoolOptions options{Course().course(), 1, kLessons, true, both};
     for (auto _ : state) {
         pool.BuildPool(options);
-        benchmark::DoNotOptimize(pool.FOrder.data());
+        benchmark::DoNotOptimize(pool.Order().data());
     }
     if (pool.Count() != kLessons * kLinesPerLesson)
         state.SkipWithError("wrong item count");
@@ -85,11 +86,10 @@ void BM_ShuffleOrder(benchmark::State& state)
 {
     const auto count = static_cast<std::int32_t>(state.range(0));
     drill::RandomEngine random(1);
-    drill::QuestionPool pool(random);
-    pool.ShuffleOrder(count); // grow FOrder outside the timing
+    std::vector<std::int32_t> order(static_cast<std::size_t>(count) + 1); // allocated outside the timing
     for (auto _ : state) {
-        pool.ShuffleOrder(count);
-        benchmark::DoNotOptimize(pool.FOrder.data());
+        drill::Shuffle(order, count, random);
+        benchmark::DoNotOptimize(order.data());
     }
     state.SetItemsProcessed(state.iterations() * count);
     state.SetComplexityN(count);

@@ -21,7 +21,7 @@ void DrillSession::ShowItem(Direction direction)
     question_ = item ? (direction == Direction::Czech ? item->czech : item->english) : std::string();
     answer_.clear();
     countText_ = std::to_string(pool_.Count());
-    positionText_ = std::to_string(pool_.FCurrent);
+    positionText_ = std::to_string(pool_.Current());
     nextEnabled_ = false;
 }
 
@@ -50,18 +50,14 @@ bool DrillSession::NextItem(Direction direction)
 {
     if (!nextEnabled_)
         return false;
-    bool ended = false;
-    ++pool_.FCurrent;
-    if (pool_.FCurrent > pool_.Count())
-        ended = !pool_.StartRepeatPass();
+    const bool ended = !pool_.StepForward();
     ShowItem(direction);
     return ended;
 }
 
 void DrillSession::PrevItem(Direction direction)
 {
-    if (pool_.FCurrent > 1)
-        --pool_.FCurrent;
+    pool_.StepBack();
     ShowItem(direction);
 }
 

@@ -49,8 +49,8 @@ public:
     void RevealOrMark(Direction direction);
 
     // Steps forward (only while NextEnabled()). Past the last position the
-    // pass ends: StartRepeatPass; then the next item (or, when nothing was
-    // kept, the empty order) is shown. True when the drill has ended and the
+    // pass ends (QuestionPool::StepForward); then the next item (or, when
+    // nothing was kept, the empty order) is shown. True when the drill has ended and the
     // window should hide.
     bool NextItem(Direction direction);
 
@@ -74,7 +74,9 @@ public:
 
 private:
     QuestionPool pool_;
-    std::int32_t FRevealed = 0; // 1 once the answer of the item on show is revealed
+    // The design's own name, kept; the other members follow the plain-class
+    // rule. 1 once the answer of the item on show is revealed.
+    std::int32_t FRevealed = 0;
     bool nextEnabled_ = false;
     bool highlighted_ = false;
     std::string question_;

@@ -15,13 +15,14 @@ RandomEngine& SharedRandom()
 namespace {
 
 // order[1..count] := a uniform random permutation of 1..count: Fisher-Yates,
-// from the top down, one draw and one swap per position.
+// from the top down, one draw and one swap per position. order holds at least
+// count + 1 elements.
 //
 // The draws do not depend on the array, so they are made kAhead positions in
 // advance and the element each one will swap is prefetched: once the order no
 // longer fits in the cache, the misses overlap instead of coming one by one.
 // The draws, their sequence and the result are exactly the plain loop's.
-void Shuffle(std::int32_t* order, std::int32_t count, RandomEngine& random)
+void ShuffleRange(std::int32_t* order, std::int32_t count, RandomEngine& random)
 {
     for (std::int32_t i = 1; i <= count; ++i)
         order[i] = i;
@@ -62,6 +63,15 @@ void ReadLesson(const std::string& course, int number, storage::LessonKind kind,
 
 } // namespace
 
+void Shuffle(std::vector<std::int32_t>& order, std::int32_t count, RandomEngine& random)
+{
+    if (count <= 0)
+        return;
+    if (order.size() < static_cast<std::size_t>(count) + 1)
+        order.resize(static_cast<std::size_t>(count) + 1, 0);
+    ShuffleRange(order.data(), count, random);
+}
+
 QuestionPool::QuestionPool(RandomEngine& random)
     : random_(random)
 {
@@ -90,7 +100,7 @@ void QuestionPool::BuildPool(const PoolOptions& options)
     const auto count = static_cast<std::int32_t>(rows.size() - 1);
     std::vector<std::int32_t> order(rows.size());
     order[0] = count;
-    Shuffle(order.data(), count, random_);
+    ShuffleRange(order.data(), count, random_);
 
     rows_.swap(rows);
     FOrder.swap(order);
@@ -99,11 +109,7 @@ void QuestionPool::BuildPool(const PoolOptions& options)
 
 void QuestionPool::ShuffleOrder(std::int32_t Count)
 {
-    if (Count <= 0)
-        return;
-    if (FOrder.size() < static_cast<std::size_t>(Count) + 1)
-        FOrder.resize(static_cast<std::size_t>(Count) + 1, 0);
-    Shuffle(FOrder.data(), Count, random_);
+    Shuffle(FOrder, Count, random_);
 }
 
 bool QuestionPool::StartRepeatPass()
@@ -125,6 +131,20 @@ bool QuestionPool::StartRepeatPass()
     FOrder[0] = kept;
     ShuffleOrder(kept);
     return kept >= 1;
+}
+
+bool QuestionPool::StepForward()
+{
+    ++FCurrent;
+    if (FCurrent <= Count())
+        return true;
+    return StartRepeatPass();
+}
+
+void QuestionPool::StepBack()
+{
+    if (FCurrent > 1)
+        --FCurrent;
 }
 
 PoolRow* QuestionPool::CurrentItem()

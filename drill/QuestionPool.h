@@ -26,6 +26,11 @@ struct PoolRow {
     std::string mark;    // "x" while marked for the repeat pass
 };
 
+// Fills order[1..count] with a uniform random permutation of 1..count
+// (Fisher-Yates, linear time), growing order when needed. count <= 0 draws
+// nothing; element 0 and the elements beyond count stay as they are.
+void Shuffle(std::vector<std::int32_t>& order, std::int32_t count, RandomEngine& random);
+
 // What the main window's drill options ask for.
 struct PoolOptions {
     std::string course;  // folder of the course (file-system bytes)
@@ -48,15 +53,17 @@ public:
     // the pool, the order and the position as they were.
     void BuildPool(const PoolOptions& options);
 
-    // Fills FOrder[1..Count] with a uniform random permutation of 1..Count
-    // (Fisher-Yates, linear time), growing FOrder when needed. Count <= 0
-    // draws nothing. Changes neither FOrder[0] nor FCurrent.
-    void ShuffleOrder(std::int32_t Count);
-
     // Keeps the marked rows (mark exactly "x"), compacted in pool order, and
     // clears their marks; sets the count, FCurrent := 1, and draws a new
     // order. True when any row was kept.
     bool StartRepeatPass();
+
+    // Steps to the next position of the drill order. Stepping past the last
+    // one ends the pass, and StartRepeatPass follows at once. False when that
+    // pass kept nothing: the drill is over (the order is then empty).
+    bool StepForward();
+    // Steps back one position; at position 1 it stays.
+    void StepBack();
 
     // Items of the current pass (FOrder[0]); equals RowCount().
     std::int32_t Count() const { return FOrder.empty() ? 0 : FOrder[0]; }
@@ -69,11 +76,20 @@ public:
     PoolRow* CurrentItem();
     const PoolRow* CurrentItem() const;
 
-    // Element 0 holds the count, elements 1..count the pool rows in asked order.
-    std::vector<std::int32_t> FOrder{0};
-    std::int32_t FCurrent = 1;
+    // The drill order: element 0 holds the count, elements 1..count the pool
+    // rows in asked order. Only the pool writes it.
+    const std::vector<std::int32_t>& Order() const { return FOrder; }
+    // The position of the item on show, FCurrent: 1..Count() (1 while the
+    // order is empty).
+    std::int32_t Current() const { return FCurrent; }
 
 private:
+    // Draws a new order over rows 1..Count (see Shuffle); FOrder[0] and
+    // FCurrent stay.
+    void ShuffleOrder(std::int32_t Count);
+
+    std::vector<std::int32_t> FOrder{0};
+    std::int32_t FCurrent = 1;
     RandomEngine& random_;
     std::vector<PoolRow> rows_{1}; // row 0 is not part of the pool
 };

@@ -16,7 +16,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <stdexcept>
 
 TForm3* Form3 = nullptr;
 
@@ -27,8 +26,7 @@ namespace {
 
 const QColor kMarked(255, 255, 0);
 
-// UTF-8, as the general error report reads exception texts.
-const char* const kNoVoice = "Hlasový výstup není k dispozici: objekt pro řeč nebyl vytvořen.";
+const QString kNoVoice = QStringLiteral("Hlasový výstup není k dispozici: objekt pro řeč nebyl vytvořen.");
 
 // The lines are this much narrower than the window's outer width.
 constexpr int kLineInset = 15;
@@ -283,8 +281,10 @@ void TForm3::BitBtn3Click()
     const std::string english = FSession.SpeechText();
     if (english.empty())
         return;
-    if (!FVoice)
-        throw std::runtime_error(kNoVoice);
+    if (!FVoice) {
+        dialogs::ReportError(kNoVoice);
+        return;
+    }
     FVoice->Speak(encoding::FromAnsi(english).toStdString());
 }
 

@@ -3,9 +3,10 @@
 
 namespace widgets {
 
-// The application object: an exception that escapes an event handler ends
-// that handler only; the general error report shows its text and the
-// program goes on.
+// The application object. The general error report lives in dialogs::Guarded,
+// which every event handler of the windows runs inside (OnEvent, KeyPreview,
+// queued calls): it shows the failure's text and the program goes on. notify
+// is only the logged last resort behind it; see Application.cpp.
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);

@@ -71,13 +71,14 @@ void ExpectFreshPass(const QuestionPool& pool)
 {
     const std::int32_t count = pool.Count();
     EXPECT_EQ(count, pool.RowCount());
-    ASSERT_GE(pool.FOrder.size(), static_cast<std::size_t>(count) + 1);
-    std::vector<std::int32_t> rows(pool.FOrder.begin() + 1, pool.FOrder.begin() + 1 + count);
+    const std::vector<std::int32_t>& order = pool.Order();
+    ASSERT_GE(order.size(), static_cast<std::size_t>(count) + 1);
+    std::vector<std::int32_t> rows(order.begin() + 1, order.begin() + 1 + count);
     std::sort(rows.begin(), rows.end());
     std::vector<std::int32_t> expected(static_cast<std::size_t>(count));
     std::iota(expected.begin(), expected.end(), 1);
     EXPECT_EQ(rows, expected);
-    EXPECT_EQ(pool.FCurrent, 1);
+    EXPECT_EQ(pool.Current(), 1);
     for (std::int32_t r = 1; r <= pool.RowCount(); ++r)
         EXPECT_EQ(pool.Row(r).mark, "") << "row " << r;
 }
@@ -147,8 +148,8 @@ TEST_F(QuestionPoolTest, OneItemGivesTheOrderOneOne)
 {
     course.Lesson("1.slo", "dog;pes\r\n");
     pool.BuildPool(course.Range(1, 1));
-    EXPECT_THAT(pool.FOrder, ElementsAre(1, 1));
-    EXPECT_EQ(pool.FCurrent, 1);
+    EXPECT_THAT(pool.Order(), ElementsAre(1, 1));
+    EXPECT_EQ(pool.Current(), 1);
     ASSERT_NE(pool.CurrentItem(), nullptr);
     EXPECT_EQ(pool.CurrentItem()->english, "dog");
 }
@@ -158,11 +159,13 @@ TEST_F(QuestionPoolTest, BuildingAgainReplacesThePoolAndStartsAtOne)
     course.Tagged("1.slo", 5);
     pool.BuildPool(course.Range(1, 1));
     pool.Row(2).mark = "x";
-    pool.FCurrent = 4;
+    for (int step = 0; step < 3; ++step)
+        ASSERT_TRUE(pool.StepForward());
+    ASSERT_EQ(pool.Current(), 4);
     course.Tagged("1.slo", 3);
     pool.BuildPool(course.Range(1, 1));
     EXPECT_THAT(EnglishTexts(pool), ElementsAre("1.slo 1", "1.slo 2", "1.slo 3"));
-    EXPECT_EQ(pool.FOrder.size(), 4u);
+    EXPECT_EQ(pool.Order().size(), 4u);
     ExpectFreshPass(pool);
 }
 
@@ -181,9 +184,9 @@ TEST_F(QuestionPoolTest, MissingCourseFolderIsCreatedEmpty)
     pool.BuildPool(PoolOptions{missing, 1, 3, true, true});
     EXPECT_TRUE(fs::is_directory(missing));
     EXPECT_TRUE(fs::is_empty(missing));
-    EXPECT_THAT(pool.FOrder, ElementsAre(0));
+    EXPECT_THAT(pool.Order(), ElementsAre(0));
     EXPECT_EQ(pool.RowCount(), 0);
-    EXPECT_EQ(pool.FCurrent, 1);
+    EXPECT_EQ(pool.Current(), 1);
     EXPECT_EQ(pool.CurrentItem(), nullptr);
 }
 
@@ -193,7 +196,7 @@ TEST_F(QuestionPoolTest, EmptyCourseNameReadsNothingAndCreatesNothing)
     pool.BuildPool(course.Range(1, 1));
     testsupport::TempDir cwd(testsupport::TempDir::Chdir::Yes);
     pool.BuildPool(PoolOptions{"", 1, 3, true, true});
-    EXPECT_THAT(pool.FOrder, ElementsAre(0));
+    EXPECT_THAT(pool.Order(), ElementsAre(0));
     EXPECT_EQ(pool.RowCount(), 0);
     EXPECT_TRUE(fs::is_empty(cwd.path()));
 }
@@ -209,7 +212,7 @@ TEST_F(QuestionPoolTest, UnreadableLessonRaisesAndLeavesTheDrillAsItWas)
     session.RevealOrMark(Direction::English); // marked, yellow
 
     const QuestionPool& before = session.Pool();
-    const std::vector<std::int32_t> order = before.FOrder;
+    const std::vector<std::int32_t> order = before.Order();
     const std::vector<std::string> texts = EnglishTexts(before);
     const std::string question = session.Question();
     const std::string answer = session.Answer();
@@ -220,8 +223,8 @@ TEST_F(QuestionPoolTest, UnreadableLessonRaisesAndLeavesTheDrillAsItWas)
     EXPECT_THROW(session.BuildPool(course.Range(1, 4), Direction::English), storage::StorageError);
 
     const QuestionPool& after = session.Pool();
-    EXPECT_EQ(after.FOrder, order);
-    EXPECT_EQ(after.FCurrent, 2);
+    EXPECT_EQ(after.Order(), order);
+    EXPECT_EQ(after.Current(), 2);
     EXPECT_EQ(EnglishTexts(after), texts);
     EXPECT_EQ(after.CurrentItem()->mark, "x");
     EXPECT_EQ(session.Question(), question);
@@ -231,28 +234,26 @@ TEST_F(QuestionPoolTest, UnreadableLessonRaisesAndLeavesTheDrillAsItWas)
     EXPECT_EQ(session.PositionText(), "2");
 }
 
-// --- ShuffleOrder
+// --- Shuffle, the draw behind ShuffleOrder
 
 TEST_F(QuestionPoolTest, ShuffleFillsOnlyElementsOneToCount)
 {
-    pool.FOrder = {7, 0, 0, 0, 0, 0, 0, 0, 99};
-    pool.FCurrent = 3;
-    pool.ShuffleOrder(7);
-    EXPECT_EQ(pool.FOrder[0], 7);
-    EXPECT_EQ(pool.FOrder[8], 99);
-    EXPECT_EQ(pool.FCurrent, 3);
-    EXPECT_THAT(std::vector<std::int32_t>(pool.FOrder.begin() + 1, pool.FOrder.begin() + 8),
+    std::vector<std::int32_t> order = {7, 0, 0, 0, 0, 0, 0, 0, 99};
+    drill::Shuffle(order, 7, random);
+    EXPECT_EQ(order[0], 7);
+    EXPECT_EQ(order[8], 99);
+    EXPECT_THAT(std::vector<std::int32_t>(order.begin() + 1, order.begin() + 8),
                 UnorderedElementsAre(1, 2, 3, 4, 5, 6, 7));
 
-    const std::vector<std::int32_t> kept = pool.FOrder;
-    pool.ShuffleOrder(0);
-    pool.ShuffleOrder(-4);
-    EXPECT_EQ(pool.FOrder, kept);
+    const std::vector<std::int32_t> kept = order;
+    drill::Shuffle(order, 0, random);
+    drill::Shuffle(order, -4, random);
+    EXPECT_EQ(order, kept);
 
-    pool.ShuffleOrder(100000); // grows as needed
-    ASSERT_EQ(pool.FOrder.size(), 100001u);
-    EXPECT_EQ(pool.FOrder[0], 7);
-    std::vector<std::int32_t> rows(pool.FOrder.begin() + 1, pool.FOrder.end());
+    drill::Shuffle(order, 100000, random); // grows as needed
+    ASSERT_EQ(order.size(), 100001u);
+    EXPECT_EQ(order[0], 7);
+    std::vector<std::int32_t> rows(order.begin() + 1, order.end());
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows.front(), 1);
     EXPECT_EQ(std::adjacent_find(rows.begin(), rows.end()), rows.end());
@@ -267,9 +268,10 @@ TEST_F(QuestionPoolTest, ShuffleGivesEveryOrderOfFiveEquallyOften)
     constexpr int kOrders = 120;
     constexpr int kDraws = 1000 * kOrders;
     std::map<std::vector<std::int32_t>, int> seen;
+    std::vector<std::int32_t> order(6);
     for (int i = 0; i < kDraws; ++i) {
-        pool.ShuffleOrder(5);
-        ++seen[std::vector<std::int32_t>(pool.FOrder.begin() + 1, pool.FOrder.begin() + 6)];
+        drill::Shuffle(order, 5, random);
+        ++seen[std::vector<std::int32_t>(order.begin() + 1, order.end())];
     }
     ASSERT_EQ(seen.size(), static_cast<std::size_t>(kOrders));
     const double expected = double(kDraws) / kOrders;
@@ -293,9 +295,9 @@ TEST_F(QuestionPoolTest, ShuffleIsTheTextbookFisherYatesAtEverySize)
             std::swap(expected[i], expected[draw(reference, Range(1, i))]);
 
         random.seed(count);
-        pool.FOrder.assign(1, 0);
-        pool.ShuffleOrder(count);
-        EXPECT_TRUE(std::equal(pool.FOrder.begin() + 1, pool.FOrder.end(), expected.begin() + 1, expected.end()))
+        std::vector<std::int32_t> order(1, 0);
+        drill::Shuffle(order, count, random);
+        EXPECT_TRUE(std::equal(order.begin() + 1, order.end(), expected.begin() + 1, expected.end()))
             << "count " << count;
     }
 }
@@ -310,8 +312,10 @@ TEST_F(QuestionPoolTest, RepeatPassKeepsTheMarkedRowsInPoolOrder)
     pool.Row(2).mark = "x";
     pool.Row(3).mark = "X"; // only "x" itself is a mark
     pool.Row(4).mark = "x ";
-    pool.FCurrent = 6;
-    EXPECT_TRUE(pool.StartRepeatPass());
+    for (int step = 0; step < 5; ++step)
+        ASSERT_TRUE(pool.StepForward());
+    ASSERT_EQ(pool.Current(), 6);
+    EXPECT_TRUE(pool.StepForward()); // past the last position: the repeat pass
     EXPECT_THAT(EnglishTexts(pool), ElementsAre("1.slo 2", "1.slo 5"));
     EXPECT_EQ(pool.Row(2).czech, "1.slo cz 5");
     EXPECT_EQ(pool.Count(), 2);
@@ -322,12 +326,35 @@ TEST_F(QuestionPoolTest, RepeatPassWithNothingMarkedEndsTheDrill)
 {
     course.Tagged("1.slo", 6);
     pool.BuildPool(course.Range(1, 1));
-    pool.FCurrent = 7;
     EXPECT_FALSE(pool.StartRepeatPass());
-    EXPECT_THAT(pool.FOrder, ElementsAre(0));
+    EXPECT_THAT(pool.Order(), ElementsAre(0));
     EXPECT_EQ(pool.RowCount(), 0);
-    EXPECT_EQ(pool.FCurrent, 1);
+    EXPECT_EQ(pool.Current(), 1);
     EXPECT_EQ(pool.CurrentItem(), nullptr);
+    EXPECT_FALSE(pool.StepForward()); // the empty order ends at the first step
+    EXPECT_EQ(pool.Current(), 1);
+}
+
+// --- Steps
+
+TEST_F(QuestionPoolTest, StepsStayWithinThePassAndKeepTheCount)
+{
+    course.Tagged("1.slo", 3);
+    pool.BuildPool(course.Range(1, 1));
+    const std::vector<std::int32_t> order = pool.Order();
+    pool.StepBack();
+    EXPECT_EQ(pool.Current(), 1);
+    for (std::int32_t position = 1; position <= 3; ++position) {
+        EXPECT_EQ(pool.Current(), position);
+        ASSERT_NE(pool.CurrentItem(), nullptr);
+        EXPECT_EQ(pool.CurrentItem()->english, pool.Row(order[position]).english); // in the drawn order
+        if (position < 3) {
+            EXPECT_TRUE(pool.StepForward());
+        }
+    }
+    pool.StepBack();
+    EXPECT_EQ(pool.Current(), 2);
+    EXPECT_EQ(pool.Order(), order);
 }
 
 // --- DrillSession: what the drill window shows
