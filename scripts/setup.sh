@@ -12,6 +12,8 @@ LEXIDRIL_PACKAGES=(
   libespeak-ng-dev espeak-ng-data
   libxcb1-dev
   xvfb xauth xdotool x11-utils fonts-liberation2
+  # the checks of the software-centre metadata and of the Debian package
+  appstream lintian
 )
 
 # The extra checks (scripts/sanitize, scripts/fuzz): clang with its sanitizer
