@@ -87,7 +87,8 @@ runs_in "$home/Lexidril"
 lists "$home/Lexidril" "$sample_list"
 diff -r "$examples/Začínáme" "$home/Lexidril/Začínáme" >/dev/null || fail "the sample course was not copied whole"
 [ -w "$home/Lexidril/Začínáme/1.slo" ] || fail "the copied lessons cannot be corrected"
-[ "$(ls -A "$home")" = "Lexidril" ] || fail "the home folder holds more than Lexidril: $(ls -A "$home")"
+# (Qt and the desktop libraries may keep their own dot folders there.)
+[ -z "$(ls "$home" | grep -v -x Lexidril)" ] || fail "the home folder holds more than Lexidril: $(ls "$home")"
 [ -z "$(ls -A "$home/Lexidril" | grep -v -x -e dir.txt -e 'Začínáme')" ] ||
   fail "left behind in ~/Lexidril: $(ls -A "$home/Lexidril")"
 stop
