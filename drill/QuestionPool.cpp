@@ -1,5 +1,7 @@
 #include "drill/QuestionPool.h"
 
+#include "storage/PathLookup.h"
+
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -51,10 +53,10 @@ void ShuffleRange(std::int32_t* order, std::int32_t count, RandomEngine& random)
         std::swap(order[i], order[partner[i & (kAhead - 1)]]);
 }
 
-void ReadLesson(const std::string& course, int number, storage::LessonKind kind, std::vector<PoolRow>& rows)
+void ReadLesson(storage::FolderLookup& course, int number, storage::LessonKind kind, std::vector<PoolRow>& rows)
 {
-    storage::EnsureCourseFolder(course);
-    const std::string path = storage::LessonFileName(course, std::to_string(number), kind);
+    // "1.SLO" copied from Windows is lesson 1 as well.
+    const std::string path = course.PathOf(storage::LessonName(std::to_string(number), kind));
     if (!storage::LessonExists(path))
         return;
     for (storage::Item& item : storage::ReadLessonItems(path))
@@ -83,13 +85,15 @@ void QuestionPool::BuildPool(const PoolOptions& options)
     // cannot be read leaves the drill as it was.
     std::vector<PoolRow> rows(1);
     if (!options.course.empty()) {
+        storage::EnsureCourseFolder(options.course);
+        storage::FolderLookup course(storage::FindPath(options.course));
         // The test comes at the end: a last number below the first reads the
         // first lesson alone (and the loop never overflows).
         for (int n = options.first;; ++n) {
             if (options.words)
-                ReadLesson(options.course, n, storage::LessonKind::Words, rows);
+                ReadLesson(course, n, storage::LessonKind::Words, rows);
             if (options.phrases)
-                ReadLesson(options.course, n, storage::LessonKind::Phrases, rows);
+                ReadLesson(course, n, storage::LessonKind::Phrases, rows);
             if (n >= options.last)
                 break;
         }

@@ -46,8 +46,10 @@ public:
 
     // Reads the lessons first..last (for each number its words, then its
     // phrases, as the options ask), one pool row per line, replaces the pool
-    // and draws a new order; FCurrent becomes 1. Missing lesson files are
-    // passed over; the course folder is created when it is missing. An empty
+    // and draws a new order; FCurrent becomes 1. The course folder and the
+    // lesson files are found in any letter case (storage::FindPath). Missing
+    // lesson files are passed over; the course folder is created when it is
+    // missing. An empty
     // course name reads nothing and creates nothing: the pool is then empty.
     // A lesson that exists but cannot be read raises StorageError and leaves
     // the pool, the order and the position as they were.

@@ -1,6 +1,7 @@
 #include "storage/CourseList.h"
 
 #include "storage/FileIo.h"
+#include "storage/PathLookup.h"
 #include "storage/StorageError.h"
 
 #include <dirent.h>
@@ -95,7 +96,9 @@ void WriteCourseList(const std::string& path, const std::vector<std::string>& na
 
 bool CreateCourseFolder(const std::string& course)
 {
-    return !course.empty() && ::mkdir(course.c_str(), 0777) == 0;
+    // A folder that differs from the name only in letter case is the
+    // course's folder already: no twin of it is made.
+    return !course.empty() && ::mkdir(FindPath(course).c_str(), 0777) == 0;
 }
 
 LessonCounts CountLessons(const std::string& course)
@@ -103,7 +106,7 @@ LessonCounts CountLessons(const std::string& course)
     LessonCounts counts;
     if (course.empty())
         return counts;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(course.c_str()), &::closedir);
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(FindPath(course).c_str()), &::closedir);
     if (!dir)
         return counts; // a missing or unreadable folder holds no lessons
     while (const dirent* entry = ::readdir(dir.get())) {

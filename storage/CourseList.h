@@ -20,7 +20,8 @@ std::vector<std::string> LoadCourseList(const std::string& path, const std::stri
 // Replaces the file with every name followed by CR LF (atomically).
 void WriteCourseList(const std::string& path, const std::vector<std::string>& names);
 
-// Creates one folder; false when it could not be created (no message).
+// Creates one folder; false when it could not be created (no message), and
+// when a folder stands for the name in another letter case (FindPath).
 bool CreateCourseFolder(const std::string& course);
 
 struct LessonCounts {
@@ -29,7 +30,8 @@ struct LessonCounts {
 };
 
 // Files (not folders, not hidden) in the course folder whose names end in
-// ".slo" / ".fra" in any letter case. A missing folder or an empty name: 0, 0.
+// ".slo" / ".fra" in any letter case; the folder is found as FindPath finds
+// it. A missing folder or an empty name: 0, 0.
 LessonCounts CountLessons(const std::string& course);
 
 } // namespace storage

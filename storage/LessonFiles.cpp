@@ -1,6 +1,7 @@
 #include "storage/LessonFiles.h"
 
 #include "storage/FileIo.h"
+#include "storage/PathLookup.h"
 #include "storage/StorageError.h"
 #include "storage/Work.h"
 
@@ -39,16 +40,22 @@ void EnsureCourseFolder(const std::string& course)
     // creation below then simply fails when such an entry exists.
     const std::string_view last = FinalComponent(course);
     const bool hidden = !last.empty() && last.front() == '.';
+    const std::string folder = FindPath(course);
     struct stat st;
-    if (!hidden && ::lstat(course.c_str(), &st) == 0)
+    if (!hidden && ::lstat(folder.c_str(), &st) == 0)
         return;
     // The outcome is left to show itself when the lesson is read or written.
-    ::mkdir(course.c_str(), 0777);
+    ::mkdir(folder.c_str(), 0777);
+}
+
+std::string LessonName(const std::string& number, LessonKind kind)
+{
+    return number + (kind == LessonKind::Words ? ".slo" : ".fra");
 }
 
 std::string LessonFileName(const std::string& course, const std::string& number, LessonKind kind)
 {
-    return course + "/" + number + (kind == LessonKind::Words ? ".slo" : ".fra");
+    return course + "/" + LessonName(number, kind);
 }
 
 bool LessonExists(const std::string& path)

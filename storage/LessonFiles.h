@@ -15,11 +15,16 @@ struct Item {
     bool operator==(const Item&) const = default;
 };
 
-// Creates the course folder (one level) when no entry of that name exists.
-// The outcome is not examined. An empty course name does nothing.
+// Creates the course folder (one level) when no entry stands for it, in
+// any letter case (FindPath). The outcome is not examined. An empty course
+// name does nothing.
 void EnsureCourseFolder(const std::string& course);
 
-// "<course>/<number><.slo|.fra>"; number is used exactly as given.
+// "<number><.slo|.fra>"; number is used exactly as given.
+std::string LessonName(const std::string& number, LessonKind kind);
+
+// "<course>/<number><.slo|.fra>", joined unchanged. The file that stands for
+// it in another letter case is FindPath's answer.
 std::string LessonFileName(const std::string& course, const std::string& number, LessonKind kind);
 
 // True when any directory entry of exactly that name exists.

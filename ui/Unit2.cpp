@@ -2,6 +2,7 @@
 
 #include "ui/Unit1.h"
 #include "storage/LessonFiles.h"
+#include "storage/PathLookup.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Encoding.h"
@@ -131,8 +132,10 @@ std::optional<std::string> TForm2::LessonPath()
         dialogs::ShowMessage(QStringLiteral("Napiš číslo lekce"));
         return std::nullopt;
     }
-    return storage::LessonFileName(course, encoding::ToPath(number),
-                                   FWords ? storage::LessonKind::Words : storage::LessonKind::Phrases);
+    // A lesson found in another letter case ("1.SLO") is the one loaded,
+    // checked and saved over, under its own name.
+    return storage::FindPath(storage::LessonFileName(
+        course, encoding::ToPath(number), FWords ? storage::LessonKind::Words : storage::LessonKind::Phrases));
 }
 
 namespace {

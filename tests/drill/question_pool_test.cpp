@@ -122,6 +122,19 @@ TEST_F(QuestionPoolTest, RangeReadsWordsThenPhrasesForEachNumberSkippingMissingF
     EXPECT_THAT(EnglishTexts(pool), ElementsAre("2.fra 1", "3.fra 1"));
 }
 
+TEST_F(QuestionPoolTest, LessonsAndTheCourseAreFoundInAnyLetterCase)
+{
+    course.Tagged("1.SLO", 1);
+    course.Tagged("1.fra", 1);
+    course.Tagged("2.Fra", 1);
+    course.Tagged("2.fra", 1); // the exact name wins over 2.Fra
+    PoolOptions options = course.Range(1, 2);
+    options.course = fs::path(options.course).parent_path() / "KURZ";
+    pool.BuildPool(options);
+    EXPECT_THAT(EnglishTexts(pool), ElementsAre("1.SLO 1", "1.fra 1", "2.fra 1"));
+    EXPECT_FALSE(fs::exists(options.course)); // no twin folder either
+}
+
 TEST_F(QuestionPoolTest, RangeFromFiveToThreeReadsLessonFiveOnly)
 {
     for (const char* name : {"3.slo", "4.slo", "5.slo", "5.fra"})

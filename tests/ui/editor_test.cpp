@@ -1,6 +1,7 @@
 // The lesson editor, opened by the main window's commands and driven through
 // real keys and clicks.
 #include "ui/Unit2.h"
+#include "ui/Unit3.h"
 #include "support/FormFixture.h"
 #include "widgets/Controls.h"
 #include "widgets/SpinEdit.h"
@@ -414,6 +415,43 @@ TEST_F(EditorTest, MissingLessonOnLoadAndOnSave)
     Key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(Texts().size(), 2u);
     EXPECT_FALSE(Exists(Lesson("5.slo")));
+}
+
+TEST_F(EditorTest, LessonsCopiedFromWindowsInAnyLetterCase)
+{
+    // dir.txt says "kurz"; the folder and its lessons came as "Kurz/1.SLO"
+    // and "Kurz/3.Slo" (lesson 2 is missing, so 2 lessons are counted).
+    WriteFile(File("dir.txt"), "kurz\r\n");
+    fs::create_directory(File("Kurz"));
+    WriteFile(File("Kurz/1.SLO"), "dog;pes\r\n");
+    WriteFile(File("Kurz/3.Slo"), "cat;kočka\r\n");
+    Start();
+    EXPECT_EQ(form->st1->text(), "2");
+
+    Open(form->Button3); // "Oprava slovíček" offers 2: missing
+    SetNumber("1");
+    Click(Form2->Button2);
+    EXPECT_EQ(RowTexts(1), std::make_pair(QString("dog"), QString("pes")));
+    Grid()->setCell(1, 1, QStringLiteral("pejsek"));
+    Click(Form2->Button1);
+    EXPECT_EQ(ReadFile(File("Kurz/1.SLO")), "dog;pejsek\r\n");
+
+    Open(form->Button1); // "Nová slovíčka" offers 3, which is there already
+    TypeRow("cow", "kráva");
+    Click(Form2->Button1);
+    EXPECT_EQ(Texts(), std::vector<QString>{"Lekce už existuje"});
+    EXPECT_EQ(ReadFile(File("Kurz/3.Slo")), "cat;kočka\r\n");
+
+    QTest::mouseClick(form->Button5, Qt::LeftButton); // "Test" drills lesson 1
+    EXPECT_EQ(Form3->Session().CountText(), "1");
+
+    form->CB1->lineEdit()->clear();
+    Type(form->CB1, "KURZ");
+    QTest::mouseClick(form->Button6, Qt::LeftButton); // "Nový" makes no twin
+    EXPECT_EQ(testsupport::Entries(dir.path()), (std::vector<std::string>{"Kurz", "dir.txt"}));
+    EXPECT_EQ(testsupport::Entries(File("Kurz")), (std::vector<std::string>{"1.SLO", "3.Slo"}));
+    EXPECT_EQ(ReadFile(File("dir.txt")), "kurz\r\n");
+    EXPECT_EQ(Errors(), 0u);
 }
 
 // --- keys and size
