@@ -21,6 +21,36 @@ namespace speech {
 
 namespace {
 
+const char* Summary(SpeechError::Failure failure)
+{
+    switch (failure) {
+    case SpeechError::Failure::NotInstalled:
+        return "The speech engine is not installed";
+    case SpeechError::Failure::Start:
+        return "The speech engine could not be started";
+    case SpeechError::Failure::Output:
+        return "The speech output could not be prepared";
+    case SpeechError::Failure::NoVoice:
+        return "The speech engine has no English voice";
+    case SpeechError::Failure::Speak:
+        return "The text could not be spoken";
+    case SpeechError::Failure::InUse:
+        break;
+    }
+    return "The speech engine is in use";
+}
+
+} // namespace
+
+SpeechError::SpeechError(Failure failure, const std::string& reason)
+    : std::runtime_error(std::string(Summary(failure)) + ": " + reason)
+    , failure_(failure)
+    , reason_(reason)
+{
+}
+
+namespace {
+
 #define LEXIDRIL_ESPEAK_FUNCTIONS(X) \
     X(espeak_SetSynthCallback) X(espeak_ng_Cancel) X(espeak_ng_ClearErrorContext) X(espeak_ng_GetSampleRate) \
     X(espeak_ng_GetStatusCodeMessage) X(espeak_ng_Initialize) X(espeak_ng_InitializeOutput) \
@@ -37,12 +67,12 @@ EspeakLibrary LoadEspeak()
 {
     void* handle = dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
     if (!handle)
-        throw SpeechError(std::string("The speech engine is not installed: ") + dlerror());
+        throw SpeechError(SpeechError::Failure::NotInstalled, dlerror());
     EspeakLibrary library;
 #define LEXIDRIL_LOAD(name)                                                                   \
     library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name));             \
     if (!library.name)                                                                         \
-        throw SpeechError("The speech engine library lacks " #name ".");
+        throw SpeechError(SpeechError::Failure::NotInstalled, "the library lacks " #name);
     LEXIDRIL_ESPEAK_FUNCTIONS(LEXIDRIL_LOAD)
 #undef LEXIDRIL_LOAD
     return library; // the library stays loaded until the process ends
@@ -128,24 +158,24 @@ Voice::Voice(Output output, const std::string& dataPath)
     impl_->output = output;
     Engine& engine = TheEngine();
     if (engine.voiceAlive)
-        throw SpeechError("The speech engine is already in use by another voice.");
+        throw SpeechError(SpeechError::Failure::InUse, "another voice holds the engine");
 
     if (!engine.started) {
         if (dataPath.size() > kMaxDataPath)
-            throw SpeechError("The speech engine could not be started: the path of its data is too long.");
+            throw SpeechError(SpeechError::Failure::Start, "the path of its data is too long");
         Espeak().espeak_ng_InitializePath(dataPath.empty() ? nullptr : dataPath.c_str());
         espeak_ng_ERROR_CONTEXT context = nullptr;
         const espeak_ng_STATUS status = Espeak().espeak_ng_Initialize(&context);
         if (status != ENS_OK) {
             const std::string reason = Describe(status, context);
             Espeak().espeak_ng_ClearErrorContext(&context);
-            throw SpeechError("The speech engine could not be started: " + reason);
+            throw SpeechError(SpeechError::Failure::Start, reason);
         }
         engine.started = true;
         engine.dataPath = dataPath;
         engine.outputSet = false;
     } else if (dataPath != engine.dataPath) {
-        throw SpeechError("The speech engine is already running with other voice data.");
+        throw SpeechError(SpeechError::Failure::InUse, "the engine runs with other voice data");
     }
 
     const espeak_ng_OUTPUT_MODE mode = output == Output::Playback
@@ -154,7 +184,7 @@ Voice::Voice(Output output, const std::string& dataPath)
     if (!engine.outputSet || engine.mode != mode) {
         const espeak_ng_STATUS status = Espeak().espeak_ng_InitializeOutput(mode, 0, nullptr);
         if (status != ENS_OK)
-            throw SpeechError("The speech output could not be prepared: " + Describe(status));
+            throw SpeechError(SpeechError::Failure::Output, Describe(status));
         engine.outputSet = true;
         engine.mode = mode;
     }
@@ -167,7 +197,7 @@ Voice::Voice(Output output, const std::string& dataPath)
             break;
     }
     if (status != ENS_OK)
-        throw SpeechError("The speech engine has no English voice: " + Describe(status));
+        throw SpeechError(SpeechError::Failure::NoVoice, Describe(status));
 
     impl_->sampleRate = Espeak().espeak_ng_GetSampleRate();
     engine.voiceAlive = true;
@@ -195,7 +225,7 @@ void Voice::Speak(const std::string& utf8Text)
     if (status == ENS_OK)
         status = Espeak().espeak_ng_Synchronize();
     if (status != ENS_OK)
-        throw SpeechError("The text could not be spoken: " + Describe(status));
+        throw SpeechError(SpeechError::Failure::Speak, Describe(status));
 }
 
 const std::vector<std::int16_t>& Voice::Samples() const

@@ -16,9 +16,25 @@
 
 namespace speech {
 
+// What went wrong (for the user's own wording of it) and the engine's or the
+// system's reason; what() joins the two in English.
 class SpeechError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Failure {
+        NotInstalled, // the engine's library cannot be loaded
+        Start,        // the engine cannot start (its data, usually)
+        Output,       // the sound output cannot be prepared
+        NoVoice,      // no English voice
+        Speak,        // a text could not be spoken
+        InUse         // another Voice holds the engine
+    };
+    SpeechError(Failure failure, const std::string& reason);
+    Failure failure() const noexcept { return failure_; }
+    const std::string& reason() const noexcept { return reason_; }
+
+private:
+    Failure failure_;
+    std::string reason_;
 };
 
 class Voice {

@@ -5,7 +5,8 @@
 namespace storage {
 
 // A file-system failure. what() carries the system's description of the
-// failure (strerror) and the path it happened on.
+// failure (strerror, in English) and the path it happened on; the windows
+// word it for the user from code() and path().
 class StorageError : public std::runtime_error {
 public:
     StorageError(const std::string& path, int errorCode);

@@ -1,5 +1,7 @@
 #include "widgets/Dialogs.h"
 
+#include "widgets/FailureText.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,6 +17,35 @@ Responder& CurrentResponder()
 
 const QString kTitle = QStringLiteral("Lexidril");
 
+// The box wraps its text at spaces only, so a long path would make it as wide
+// as it may grow and still be cut off. Invisible break opportunities go after
+// every "/" and into every long run without one.
+QString Wrappable(const QString& text)
+{
+    constexpr qsizetype kLongestRun = 30;
+    constexpr QChar kZeroWidthSpace(0x200B);
+    QString wrappable;
+    wrappable.reserve(text.size() + text.size() / 8);
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        // Never inside a character: not before its second half or its accent.
+        if (run >= kLongestRun && !c.isLowSurrogate() && !c.isMark()) {
+            wrappable += kZeroWidthSpace;
+            run = 0;
+        }
+        wrappable += c;
+        if (c.isSpace()) {
+            run = 0;
+        } else if (c == u'/') {
+            wrappable += kZeroWidthSpace;
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return wrappable;
+}
+
 bool Show(Kind kind, const QString& text)
 {
     if (const Responder& responder = CurrentResponder())
@@ -23,7 +54,7 @@ bool Show(Kind kind, const QString& text)
     QMessageBox box(kind == Kind::Error ? QMessageBox::Critical
                     : kind == Kind::Question ? QMessageBox::Question
                                              : QMessageBox::NoIcon,
-                    kTitle, text, QMessageBox::NoButton, QApplication::activeWindow());
+                    kTitle, Wrappable(text), QMessageBox::NoButton, QApplication::activeWindow());
     if (kind == Kind::Question) {
         QPushButton* yes = box.addButton(QStringLiteral("Ano"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(QStringLiteral("Ne"), QMessageBox::NoRole);
@@ -60,13 +91,7 @@ bool AskYesNo(const QString& text)
 
 void ReportException(std::exception_ptr failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        ReportError(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        ReportError(QStringLiteral("Neznámá chyba"));
-    }
+    ReportError(FailureText(failure));
 }
 
 } // namespace dialogs
