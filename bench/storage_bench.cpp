@@ -3,7 +3,9 @@
 //   whole and splitting them at LF;
 //   CountLessons on a course of 10,000 lesson files;
 //   WriteLessonItems of a 50,000-row lesson (atomic, flushed to disk) vs one
-//   plain write of the same bytes (and, for reference, that write flushed).
+//   plain write of the same bytes (and, for reference, that write flushed);
+//   ReadLessonItems of a 10-byte lesson whose end mark (Ctrl+Z) is followed
+//   by a 1 GiB tail (a sparse file, so it takes no disk space).
 // The data is generated in a temporary folder, removed at exit.
 #include "bench/BenchFolder.h"
 #include "storage/CourseList.h"
@@ -93,6 +95,7 @@ public:
     std::vector<storage::Item> writeRows;      // kWriteRows rows
     std::string writeBytes;                    // the same rows as written
     std::string writeFolder;
+    std::string markedLesson;                  // 10 bytes, Ctrl+Z, 1 GiB more
 
 private:
     Data()
@@ -113,6 +116,11 @@ private:
             WriteFileOrDie(bigCourse + "/" + std::to_string(i) + ".fra", "");
         }
 
+        markedLesson = root_ / "marked.slo";
+        WriteFileOrDie(markedLesson, "dogs;psi\r\n\x1a");
+        if (::truncate(markedLesson.c_str(), (off_t{1} << 30) + 11) != 0)
+            throw std::runtime_error("cannot extend " + markedLesson);
+
         writeFolder = root_ / "write";
         fs::create_directory(writeFolder);
         for (int i = 0; i < kWriteRows; ++i) {
@@ -130,9 +138,10 @@ void BM_ReadLessonItems(benchmark::State& state)
     std::size_t lines = 0;
     for (auto _ : state) {
         for (const std::string& path : data.lessons) {
-            auto items = storage::ReadLessonItems(path);
+            storage::ItemTable items;
+            storage::ReadLessonItems(path, items);
             lines += items.size();
-            benchmark::DoNotOptimize(items.data());
+            benchmark::DoNotOptimize(items);
         }
     }
     if (lines != static_cast<std::size_t>(state.iterations()) * kFiles * kLinesPerFile)
@@ -140,6 +149,19 @@ void BM_ReadLessonItems(benchmark::State& state)
     state.counters["lines"] = kFiles * kLinesPerFile;
 }
 BENCHMARK(BM_ReadLessonItems)->Unit(benchmark::kMillisecond);
+
+void BM_ReadBeforeEndMark(benchmark::State& state)
+{
+    const Data& data = Data::Get();
+    for (auto _ : state) {
+        storage::ItemTable items;
+        storage::ReadLessonItems(data.markedLesson, items);
+        if (items.size() != 1)
+            state.SkipWithError("wrong number of lines");
+        benchmark::DoNotOptimize(items);
+    }
+}
+BENCHMARK(BM_ReadBeforeEndMark)->Unit(benchmark::kMillisecond);
 
 // The floor: each file read whole and cut at LF, nothing else.
 void BM_ReadFloor(benchmark::State& state)

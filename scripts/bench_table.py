@@ -35,6 +35,8 @@ rows = [
     # what, figure ms, floor/peer name, floor ms, target ratio or None, absolute target ms or None
     ("ReadLessonItems, 50,000 lines in 1,000 files", find(storage, "BM_ReadLessonItems"),
      "read whole + split at LF", find(storage, "BM_ReadFloor"), 3.0, None),
+    ("ReadLessonItems, 10 bytes, end mark, 1 GiB after it", find(storage, "BM_ReadBeforeEndMark"),
+     "", None, None, 10.0),
     ("CountLessons, 10,000 lesson files", find(storage, "BM_CountLessons"), "", None, None, 10.0),
     ("WriteLessonItems, 50,000 rows (atomic, flushed)", find(storage, "BM_WriteLessonItems"),
      "one plain write", find(storage, "BM_WriteFloor"), 3.0, None),

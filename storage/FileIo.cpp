@@ -168,27 +168,47 @@ void SyncFolder(const std::string& folder, const std::string& reportPath)
 
 } // namespace
 
-std::string ReadWholeFile(const std::string& path)
+int OpenRegularFile(const std::string& path)
 {
     // Not blocking on open: a named pipe in a lesson's place must not hang
     // the program waiting for a writer.
     const int fd = OpenRetry(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         ThrowSystemError(path, errno);
-    struct Closer {
-        int fd;
-        ~Closer() { CloseQuietly(fd); }
-    } closer{fd};
-
+    FileCloser closer(fd);
     struct stat st;
     if (::fstat(fd, &st) != 0)
         ThrowSystemError(path, errno);
     if (S_ISDIR(st.st_mode))
         ThrowSystemError(path, EISDIR);
-    // Only regular files hold lessons; a pipe or a device (say /dev/zero)
-    // could block or never end.
     if (!S_ISREG(st.st_mode))
         ThrowSystemError(path, EINVAL);
+    return closer.release();
+}
+
+std::size_t ReadSome(int fd, char* buffer, std::size_t size, const std::string& path)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            ThrowSystemError(path, errno);
+    }
+}
+
+FileCloser::~FileCloser()
+{
+    CloseQuietly(fd_);
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    const int fd = OpenRegularFile(path);
+    FileCloser closer(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        ThrowSystemError(path, errno);
 
     constexpr std::size_t kChunk = 1 << 16;
     // For a regular file one read normally takes it whole; the byte to spare
@@ -199,20 +219,14 @@ std::string ReadWholeFile(const std::string& path)
     for (;;) {
         if (used == data.size())
             data.resize(data.size() * 2);
-        const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowSystemError(path, errno);
-        }
+        const std::size_t n = ReadSome(fd, data.data() + used, data.size() - used, path);
         if (n == 0)
             break;
-        used += static_cast<std::size_t>(n);
+        used += n;
     }
     data.resize(used);
     return data;
 }
-
 void WriteFileAtomically(const std::string& path, std::string_view bytes)
 {
     const std::string target = ResolveTarget(path);

@@ -64,66 +64,142 @@ bool LessonExists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::vector<Item> ReadLessonItems(const std::string& path)
+namespace {
+
+// The first Ctrl+Z that starts a line among bytes[from, size), or size.
+std::size_t FindEndMark(const char* bytes, std::size_t from, std::size_t size)
 {
-    const std::string data = fileio::ReadWholeFile(path);
-    const char* p = data.data();
-    const char* const end = p + data.size();
-
-    std::vector<Item> items;
-    items.reserve(static_cast<std::size_t>(std::count(p, end, '\n')) + 1);
-    std::string withoutCr;
-    while (p != end && *p != kEndOfFile) {
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        const char* lineEnd = lf ? lf : end;
-        std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
-        p = lf ? lf + 1 : end;
-
-        // A CR before the LF belongs to the line end; any other CR is dropped.
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (line.find('\r') != std::string_view::npos) {
-            withoutCr.assign(line);
-            std::erase(withoutCr, '\r');
-            line = withoutCr;
-        }
-        items.push_back(Item{SharedWork->ExtractField(line, 1, kFieldSeparator),
-                             SharedWork->ExtractField(line, 2, kFieldSeparator)});
+    while (from < size) {
+        const void* hit = std::memchr(bytes + from, kEndOfFile, size - from);
+        if (!hit)
+            return size;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes);
+        if (at == 0 || bytes[at - 1] == '\n')
+            return at;
+        from = at + 1;
     }
-    return items;
+    return size;
 }
 
-int WriteLessonItems(const std::string& path, const std::vector<Item>& rows)
+} // namespace
+
+void ReadLessonItems(const std::string& path, ItemTable& into)
 {
-    // Only complete rows are kept; the others leave no trace.
-    const auto complete = [](const Item& row) { return !row.english.empty() && !row.czech.empty(); };
+    const int fd = fileio::OpenRegularFile(path);
+    fileio::FileCloser closer(fd);
+
+    // The file goes straight into the free end of the arena, in reads that
+    // grow from 64 KiB to 1 MiB: a small lesson takes one read, and a Ctrl+Z
+    // mark stops the reading within one read of itself, however much follows.
+    constexpr std::size_t kFirstRead = std::size_t{1} << 16;
+    constexpr std::size_t kLargestRead = std::size_t{1} << 20;
+    const std::size_t base = into.used_;
+    std::size_t size = 0; // bytes of the lesson read so far
+    try {
+        for (std::size_t chunk = kFirstRead;; chunk = std::min(chunk * 2, kLargestRead)) {
+            into.Reserve(size + chunk);
+            char* const raw = into.bytes_ + base;
+            const std::size_t n = fileio::ReadSome(fd, raw + size, chunk, path);
+            if (n == 0)
+                break;
+            const std::size_t end = FindEndMark(raw, size, size + n);
+            size += n;
+            if (end < size) {
+                size = end;
+                break;
+            }
+        }
+    } catch (const std::length_error&) {
+        ThrowSystemError(path, EFBIG);
+    }
+
+    char* const raw = into.bytes_ + base;
+    std::size_t lines = static_cast<std::size_t>(std::count(raw, raw + size, '\n'));
+    if (size > 0 && raw[size - 1] != '\n')
+        ++lines; // a last line without a line end
+    into.ReserveItems(lines);
+
+    // Each line's two texts move down to the end of the texts kept so far,
+    // which never lies after the line itself.
+    std::size_t p = 0;
+    while (p < size) {
+        const void* lf = std::memchr(raw + p, '\n', size - p);
+        const std::size_t lineEnd = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - raw) : size;
+        char* const line = raw + p;
+        std::size_t length = lineEnd - p;
+        // A CR before the LF belongs to the line end; any other CR is dropped.
+        if (length > 0 && line[length - 1] == '\r')
+            --length;
+        if (std::memchr(line, '\r', length))
+            length = static_cast<std::size_t>(std::remove(line, line + length, '\r') - line);
+        const std::string_view text(line, length);
+        const std::string_view english = SharedWork->FieldOf(text, 1, kFieldSeparator);
+        const std::string_view czech = SharedWork->FieldOf(text, 2, kFieldSeparator);
+        const auto offset = [&](std::string_view field) {
+            return field.data() ? static_cast<std::size_t>(field.data() - into.bytes_) : into.used_;
+        };
+        into.KeepInPlace(offset(english), english.size(), offset(czech), czech.size());
+        p = lf ? lineEnd + 1 : size;
+    }
+}
+
+std::vector<Item> ReadLessonItems(const std::string& path)
+{
+    ItemTable table;
+    ReadLessonItems(path, table);
+    return table.ToItems();
+}
+
+namespace {
+
+// Lays the complete rows (both texts non-empty) out in one buffer of the
+// exact size, so the file takes one write; returns how many there were.
+template <class Rows, class English, class Czech>
+int WriteRows(const std::string& path, const Rows& rows, std::size_t count, English english, Czech czech)
+{
+    const auto complete = [&](std::size_t i) { return !english(rows, i).empty() && !czech(rows, i).empty(); };
     std::size_t size = 0;
     int written = 0;
-    for (const Item& row : rows) {
-        if (complete(row)) {
-            size += row.english.size() + 1 + row.czech.size() + 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (complete(i)) {
+            size += english(rows, i).size() + 1 + czech(rows, i).size() + 2;
             ++written;
         }
     }
 
-    // Laid out in one buffer of the exact size, so the file takes one write.
     std::string bytes(size, '\0');
     char* out = bytes.data();
-    const auto put = [&out](const std::string& text) {
+    const auto put = [&out](std::string_view text) {
         std::memcpy(out, text.data(), text.size());
         out += text.size();
     };
-    for (const Item& row : rows) {
-        if (!complete(row))
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!complete(i))
             continue;
-        put(row.english);
+        put(english(rows, i));
         *out++ = kFieldSeparator;
-        put(row.czech);
+        put(czech(rows, i));
         *out++ = '\r';
         *out++ = '\n';
     }
     fileio::WriteFileAtomically(path, bytes);
     return written;
+}
+
+} // namespace
+
+int WriteLessonItems(const std::string& path, const std::vector<Item>& rows)
+{
+    return WriteRows(
+        path, rows, rows.size(), [](const auto& r, std::size_t i) -> std::string_view { return r[i].english; },
+        [](const auto& r, std::size_t i) -> std::string_view { return r[i].czech; });
+}
+
+int WriteLessonItems(const std::string& path, const ItemTable& rows)
+{
+    return WriteRows(
+        path, rows, rows.size(), [](const auto& r, std::size_t i) { return r.English(i); },
+        [](const auto& r, std::size_t i) { return r.Czech(i); });
 }
 
 void DeleteLesson(const std::string& path)

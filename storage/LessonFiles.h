@@ -2,18 +2,15 @@
 // Lesson files: <course>/<n>.slo (words) and <course>/<n>.fra (phrases), one
 // item per line, "English;Czech", CR LF. Texts are bytes as they stand
 // (Windows-1250); nothing here converts them. Failures raise StorageError.
+#include "storage/Item.h"
+#include "storage/ItemTable.h"
+
 #include <string>
 #include <vector>
 
 namespace storage {
 
 enum class LessonKind { Words, Phrases };
-
-struct Item {
-    std::string english;
-    std::string czech;
-    bool operator==(const Item&) const = default;
-};
 
 // Creates the course folder (one level) when no entry stands for it, in
 // any letter case (FindPath). The outcome is not examined. An empty course
@@ -30,13 +27,21 @@ std::string LessonFileName(const std::string& course, const std::string& number,
 // True when any directory entry of exactly that name exists.
 bool LessonExists(const std::string& path);
 
-// The items of an existing lesson file, in file order.
+// Appends the items of an existing lesson file to `into`, in file order.
+// Reading stops at a Ctrl+Z that starts a line: nothing after it is looked
+// at, and no memory is set aside for it. The file's bytes are read straight
+// into the table and split there, so a lesson costs its size and eight
+// bytes a line. A lesson too large for one table raises StorageError (EFBIG);
+// on any failure `into` keeps the items it had.
+void ReadLessonItems(const std::string& path, ItemTable& into);
+// The same as a list of separate items, for small lessons.
 std::vector<Item> ReadLessonItems(const std::string& path);
 
 // Writes the complete rows (both texts non-empty) with CR LF line ends and
 // returns how many lines were written. The previous file stays untouched
 // unless the whole new contents reached the disk.
 int WriteLessonItems(const std::string& path, const std::vector<Item>& rows);
+int WriteLessonItems(const std::string& path, const ItemTable& rows);
 
 void DeleteLesson(const std::string& path);
 

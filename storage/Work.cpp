@@ -8,18 +8,32 @@ namespace {
 // destroyed.
 TWork theSharedWork;
 
+// The characters of Line from Position up to the next separator or the end.
+std::string_view UntilSeparator(std::string_view Line, std::int32_t Position, char Separator)
+{
+    if (Position < 1 || static_cast<std::size_t>(Position) > Line.size())
+        return {};
+    const std::string_view rest = Line.substr(static_cast<std::size_t>(Position - 1));
+    return rest.substr(0, rest.find(Separator));
+}
+
 } // namespace
 
 constinit TWork* SharedWork = &theSharedWork;
 
 std::string TWork::ExtractField(std::string_view Line, std::int32_t N, char Separator) const
 {
+    return std::string(FieldOf(Line, N, Separator));
+}
+
+std::string_view TWork::FieldOf(std::string_view Line, std::int32_t N, char Separator) const
+{
     if (N < 1 || Line.empty() || CountFields(Line, Separator) < N)
         return {};
     std::int32_t position = 1;
     for (std::int32_t field = 1; field < N; ++field)
         position = NextFieldStart(Line, position, Separator);
-    return CopyUntilSeparator(Line, position, Separator);
+    return UntilSeparator(Line, position, Separator);
 }
 
 std::int32_t TWork::CountFields(std::string_view Line, char Separator) const
@@ -44,10 +58,7 @@ std::int32_t TWork::NextFieldStart(std::string_view Line, std::int32_t Position,
 
 std::string TWork::CopyUntilSeparator(std::string_view Line, std::int32_t Position, char Separator) const
 {
-    if (Position < 1 || static_cast<std::size_t>(Position) > Line.size())
-        return {};
-    const std::string_view rest = Line.substr(static_cast<std::size_t>(Position - 1));
-    return std::string(rest.substr(0, rest.find(Separator)));
+    return std::string(UntilSeparator(Line, Position, Separator));
 }
 
 std::int32_t TWork::MinOf(std::int32_t A, std::int32_t B) const

@@ -10,6 +10,8 @@ public:
     // Field N of Line (fields are separated by every occurrence of Separator);
     // the empty text when Line has fewer than N fields or N is below 1.
     std::string ExtractField(std::string_view Line, std::int32_t N, char Separator) const;
+    // The same field as a view into Line, for readers that keep texts in place.
+    std::string_view FieldOf(std::string_view Line, std::int32_t N, char Separator) const;
 
     // Number of fields of Line: separators + 1, or 0 for the empty text.
     std::int32_t CountFields(std::string_view Line, char Separator) const;

@@ -114,7 +114,41 @@ TEST_F(LessonFiles, ReadingFollowsTheLineRules)
         SCOPED_TRACE(::testing::PrintToString(c.bytes));
         WriteFile(lesson, c.bytes);
         EXPECT_EQ(storage::ReadLessonItems(lesson), c.items);
+        // Appended to a table that holds items already, the same follow them.
+        storage::ItemTable table;
+        table.Append("first", "prvn\xed");
+        storage::ReadLessonItems(lesson, table);
+        std::vector<Item> expected{{"first", "prvn\xed"}};
+        expected.insert(expected.end(), c.items.begin(), c.items.end());
+        EXPECT_EQ(table, expected);
     }
+}
+
+// The end mark is found wherever the reads happen to split the file, and
+// what follows it is neither read nor given room: a sparse gigabyte after it
+// costs nothing.
+TEST_F(LessonFiles, ReadingStopsAtTheEndMark)
+{
+    for (const std::size_t at : {std::size_t{1} << 16, (std::size_t{1} << 16) + 1, std::size_t{3} << 20}) {
+        SCOPED_TRACE(at);
+        std::string bytes(at - 1, 'a');
+        bytes += "\n\x1a" "after;mark\r\n";
+        WriteFile(lesson, bytes);
+        ASSERT_EQ(truncate(lesson.c_str(), off_t{1} << 30), 0);
+        storage::ItemTable table;
+        storage::ReadLessonItems(lesson, table);
+        ASSERT_EQ(table.size(), 1u);
+        EXPECT_EQ(table.English(0).size(), at - 1);
+        EXPECT_LT(table.TextBytes(), at + (std::size_t{2} << 20));
+    }
+}
+
+TEST_F(LessonFiles, AFailedReadLeavesTheTableAsItWas)
+{
+    storage::ItemTable table;
+    table.Append("a", "b");
+    EXPECT_THROW(storage::ReadLessonItems(course + "/9.slo", table), StorageError);
+    EXPECT_EQ(table, (std::vector<Item>{{"a", "b"}}));
 }
 
 TEST_F(LessonFiles, ReadsLinesOfAnyLength)

@@ -1,0 +1,100 @@
+#pragma once
+// A list of items held compactly: all texts in one byte arena, each item's
+// place in it as two 32-bit offsets (eight bytes an item in all), so a lesson
+// of millions of short lines costs little more than its file. Texts are bytes
+// as they stand (Windows-1250), as in the lesson files.
+#include "storage/Item.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace storage {
+
+class ItemTable {
+public:
+    // The arena's limit: offsets stay within 31 bits (and so do the field
+    // splitter's positions in any one line).
+    static constexpr std::size_t kMaxBytes = 0x7fffffff;
+
+    ItemTable() = default;
+    ItemTable(ItemTable&& other) noexcept;
+    ItemTable& operator=(ItemTable&& other) noexcept;
+    ItemTable(const ItemTable&) = delete;
+    ItemTable& operator=(const ItemTable&) = delete;
+    ~ItemTable();
+
+    std::size_t size() const { return czech_.size(); }
+    bool empty() const { return czech_.empty(); }
+    // Item i, 0 <= i < size(). The views stay valid until the table changes.
+    std::string_view English(std::size_t i) const { return Text(start_[i], czech_[i]); }
+    std::string_view Czech(std::size_t i) const { return Text(czech_[i], start_[i + 1]); }
+    // All texts together, in bytes.
+    std::size_t TextBytes() const { return used_; }
+
+    // Raises std::length_error when the arena would pass kMaxBytes.
+    void Append(std::string_view english, std::string_view czech);
+    // Keeps the items for which keep(i) is true, in their order; in place.
+    template <class Keep> void Retain(Keep keep);
+    void Clear();
+
+    static ItemTable From(const std::vector<Item>& items);
+    std::vector<Item> ToItems() const;
+    friend bool operator==(const ItemTable& table, const std::vector<Item>& items);
+
+private:
+    friend void ReadLessonItems(const std::string& path, ItemTable& into);
+
+    std::string_view Text(std::uint32_t from, std::uint32_t to) const
+    {
+        return {bytes_ + from, static_cast<std::size_t>(to - from)};
+    }
+    // Room for at least `more` further bytes; the capacity at least doubles,
+    // grown with realloc so large arenas are remapped rather than copied.
+    // Raises std::length_error past kMaxBytes.
+    void Reserve(std::size_t more);
+    // Room for `more` further items in the offset lists, growing them at least
+    // twofold (many lessons are appended one after another).
+    void ReserveItems(std::size_t more);
+    // Item of texts [english, english + englishSize) and [czech, czech +
+    // czechSize), found at or after the end of the texts: moves them down
+    // to the end (the reader splits a file read into the arena in place).
+    void KeepInPlace(std::size_t english, std::size_t englishSize, std::size_t czech, std::size_t czechSize);
+
+    char* bytes_ = nullptr;
+    std::size_t used_ = 0;
+    std::size_t capacity_ = 0;
+    // start_[i]: where item i's English text begins; start_[size()] is the
+    // end of the texts. czech_[i]: where its Czech text begins (and its
+    // English one ends).
+    std::vector<std::uint32_t> start_{0};
+    std::vector<std::uint32_t> czech_;
+};
+
+template <class Keep> void ItemTable::Retain(Keep keep)
+{
+    std::size_t kept = 0;
+    std::uint32_t out = 0;
+    const std::size_t count = size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!keep(i))
+            continue;
+        const std::uint32_t from = start_[i];
+        const std::uint32_t split = czech_[i];
+        const std::uint32_t to = start_[i + 1];
+        if (out != from)
+            std::char_traits<char>::move(bytes_ + out, bytes_ + from, to - from);
+        start_[kept] = out;
+        czech_[kept] = out + (split - from);
+        out += to - from;
+        ++kept;
+    }
+    start_.resize(kept + 1);
+    start_[kept] = out;
+    czech_.resize(kept);
+    used_ = out;
+}
+
+} // namespace storage
