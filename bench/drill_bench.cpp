@@ -1,7 +1,8 @@
 // Speed of the drill core:
 //   BuildPool over a course of 1,000 word lessons of 50 lines (50,000 items),
 //   words only and with both kinds asked (every phrase file then missing),
-//   against the storage floor: ReadLessonItems of the same 1,000 files;
+//   against the storage floor: ReadLessonItems of the same 1,000 files into
+//   one table;
 //   ShuffleOrder at 10,000 / 100,000 / 1,000,000 items (linear: 10x the items,
 //   about 10x the time).
 // The course is generated in a temporary folder, removed at exit.
@@ -56,9 +57,9 @@ void BM_StorageFloor(benchmark::State& state)
 {
     const std::string& course = Course().course();
     for (auto _ : state) {
-        std::size_t items = 0;
+        storage::ItemTable items;
         for (int n = 1; n <= kLessons; ++n)
-            items += storage::ReadLessonItems(storage::LessonFileName(course, std::to_string(n), storage::LessonKind::Words)).size();
+            storage::ReadLessonItems(storage::LessonFileName(course, std::to_string(n), storage::LessonKind::Words), items);
         benchmark::DoNotOptimize(items);
     }
     state.SetItemsProcessed(state.iterations() * kLessons * kLinesPerLesson);

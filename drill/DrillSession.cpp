@@ -17,8 +17,8 @@ void DrillSession::ShowItem(Direction direction)
 {
     highlighted_ = false;
     FRevealed = 0;
-    const PoolRow* item = pool_.CurrentItem();
-    question_ = item ? (direction == Direction::Czech ? item->czech : item->english) : std::string();
+    const std::optional<PoolRow> item = pool_.CurrentItem();
+    question_ = item ? (direction == Direction::Czech ? item->czech : item->english) : std::string_view();
     answer_.clear();
     countText_ = std::to_string(pool_.Count());
     positionText_ = std::to_string(pool_.Current());
@@ -27,17 +27,12 @@ void DrillSession::ShowItem(Direction direction)
 
 void DrillSession::RevealOrMark(Direction direction)
 {
-    PoolRow* item = pool_.CurrentItem();
+    const std::optional<PoolRow> item = pool_.CurrentItem();
     if (FRevealed == 0) {
-        answer_ = item ? (direction == Direction::Czech ? item->english : item->czech) : std::string();
+        answer_ = item ? (direction == Direction::Czech ? item->english : item->czech) : std::string_view();
     } else if (item) {
-        if (item->mark != kRepeatMark) {
-            item->mark.assign(1, kRepeatMark[0]); // (GCC 12 -Wrestrict misfires on "= kRepeatMark")
-            highlighted_ = true;
-        } else {
-            item->mark.clear();
-            highlighted_ = false;
-        }
+        highlighted_ = !item->marked;
+        pool_.SetMark(pool_.CurrentRow(), highlighted_);
     } else {
         // No item to mark: only the colour answers.
         highlighted_ = !highlighted_;
@@ -63,8 +58,8 @@ void DrillSession::PrevItem(Direction direction)
 
 std::string DrillSession::SpeechText() const
 {
-    const PoolRow* item = pool_.CurrentItem();
-    return item ? item->english : std::string();
+    const std::optional<PoolRow> item = pool_.CurrentItem();
+    return item ? std::string(item->english) : std::string();
 }
 
 } // namespace drill

@@ -42,7 +42,7 @@ public:
     void ShowItem(Direction direction);
 
     // First call on a shown item reveals the answer (the side opposite to the
-    // direction given now); each later call toggles the item's mark "x" and
+    // direction given now); each later call toggles the item's repeat mark and
     // the colour with it (set: yellow, cleared: button face). With no current
     // item the answer is empty and later calls only toggle the colour.
     // Enables the next button.

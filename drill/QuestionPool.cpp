@@ -53,14 +53,13 @@ void ShuffleRange(std::int32_t* order, std::int32_t count, RandomEngine& random)
         std::swap(order[i], order[partner[i & (kAhead - 1)]]);
 }
 
-void ReadLesson(storage::FolderLookup& course, int number, storage::LessonKind kind, std::vector<PoolRow>& rows)
+void ReadLesson(storage::FolderLookup& course, int number, storage::LessonKind kind, storage::ItemTable& texts)
 {
     // "1.SLO" copied from Windows is lesson 1 as well.
     const std::string path = course.PathOf(storage::LessonName(std::to_string(number), kind));
     if (!storage::LessonExists(path))
         return;
-    for (storage::Item& item : storage::ReadLessonItems(path))
-        rows.push_back(PoolRow{std::move(item.english), std::move(item.czech), {}});
+    storage::ReadLessonItems(path, texts);
 }
 
 } // namespace
@@ -83,7 +82,7 @@ void QuestionPool::BuildPool(const PoolOptions& options)
 {
     // Everything is built aside and swapped in at the end, so a lesson that
     // cannot be read leaves the drill as it was.
-    std::vector<PoolRow> rows(1);
+    storage::ItemTable texts;
     if (!options.course.empty()) {
         storage::EnsureCourseFolder(options.course);
         storage::FolderLookup course(storage::FindPath(options.course));
@@ -91,22 +90,24 @@ void QuestionPool::BuildPool(const PoolOptions& options)
         // first lesson alone (and the loop never overflows).
         for (int n = options.first;; ++n) {
             if (options.words)
-                ReadLesson(course, n, storage::LessonKind::Words, rows);
+                ReadLesson(course, n, storage::LessonKind::Words, texts);
             if (options.phrases)
-                ReadLesson(course, n, storage::LessonKind::Phrases, rows);
+                ReadLesson(course, n, storage::LessonKind::Phrases, texts);
             if (n >= options.last)
                 break;
         }
     }
-    if (rows.size() - 1 > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    if (texts.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw std::length_error("too many items for one drill");
 
-    const auto count = static_cast<std::int32_t>(rows.size() - 1);
-    std::vector<std::int32_t> order(rows.size());
+    const auto count = static_cast<std::int32_t>(texts.size());
+    std::vector<std::int32_t> order(texts.size() + 1);
     order[0] = count;
     ShuffleRange(order.data(), count, random_);
+    std::vector<std::uint8_t> marks(texts.size());
 
-    rows_.swap(rows);
+    texts_ = std::move(texts);
+    marks_.swap(marks);
     FOrder.swap(order);
     FCurrent = 1;
 }
@@ -118,17 +119,9 @@ void QuestionPool::ShuffleOrder(std::int32_t Count)
 
 bool QuestionPool::StartRepeatPass()
 {
-    std::int32_t kept = 0;
-    const std::int32_t rowCount = RowCount();
-    for (std::int32_t r = 1; r <= rowCount; ++r) {
-        if (Row(r).mark != kRepeatMark)
-            continue;
-        ++kept;
-        if (kept != r)
-            Row(kept) = std::move(Row(r));
-        Row(kept).mark.clear();
-    }
-    rows_.resize(static_cast<std::size_t>(kept) + 1);
+    texts_.Retain([this](std::size_t i) { return marks_[i] != 0; });
+    const auto kept = static_cast<std::int32_t>(texts_.size());
+    marks_.assign(texts_.size(), 0);
 
     FCurrent = 1;
     FOrder.assign(static_cast<std::size_t>(kept) + 1, 0);
@@ -151,19 +144,26 @@ void QuestionPool::StepBack()
         --FCurrent;
 }
 
-PoolRow* QuestionPool::CurrentItem()
+PoolRow QuestionPool::Row(std::int32_t r) const
 {
-    return const_cast<PoolRow*>(std::as_const(*this).CurrentItem());
+    const std::size_t i = Index(r);
+    return PoolRow{texts_.English(i), texts_.Czech(i), marks_[i] != 0};
 }
 
-const PoolRow* QuestionPool::CurrentItem() const
+std::int32_t QuestionPool::CurrentRow() const
 {
     if (FCurrent < 1 || FCurrent > Count() || static_cast<std::size_t>(FCurrent) >= FOrder.size())
-        return nullptr;
+        return 0;
     const std::int32_t row = FOrder[static_cast<std::size_t>(FCurrent)];
-    if (row < 1 || row > RowCount())
-        return nullptr;
-    return &Row(row);
+    return row >= 1 && row <= RowCount() ? row : 0;
+}
+
+std::optional<PoolRow> QuestionPool::CurrentItem() const
+{
+    const std::int32_t row = CurrentRow();
+    if (row == 0)
+        return std::nullopt;
+    return Row(row);
 }
 
 } // namespace drill

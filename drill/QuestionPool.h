@@ -5,9 +5,13 @@
 // Texts are the lesson files' bytes (Windows-1250) as they stand.
 #include "storage/LessonFiles.h"
 
+#include "storage/ItemTable.h"
+
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace drill {
@@ -17,13 +21,11 @@ namespace drill {
 using RandomEngine = std::mt19937;
 RandomEngine& SharedRandom();
 
-// The repeat mark of a pool row, exactly.
-inline constexpr char kRepeatMark[] = "x";
-
+// One pool row as it stands; the texts stay valid until the pool changes.
 struct PoolRow {
-    std::string english; // field 1 of the lesson line
-    std::string czech;   // field 2
-    std::string mark;    // "x" while marked for the repeat pass
+    std::string_view english; // field 1 of the lesson line
+    std::string_view czech;   // field 2
+    bool marked = false;      // marked for the repeat pass
 };
 
 // Fills order[1..count] with a uniform random permutation of 1..count
@@ -55,7 +57,7 @@ public:
     // the pool, the order and the position as they were.
     void BuildPool(const PoolOptions& options);
 
-    // Keeps the marked rows (mark exactly "x"), compacted in pool order, and
+    // Keeps the marked rows, compacted in pool order, and
     // clears their marks; sets the count, FCurrent := 1, and draws a new
     // order. True when any row was kept.
     bool StartRepeatPass();
@@ -70,13 +72,13 @@ public:
     // Items of the current pass (FOrder[0]); equals RowCount().
     std::int32_t Count() const { return FOrder.empty() ? 0 : FOrder[0]; }
     // Rows of the pool (rows 1..RowCount()).
-    std::int32_t RowCount() const { return static_cast<std::int32_t>(rows_.size()) - 1; }
+    std::int32_t RowCount() const { return static_cast<std::int32_t>(marks_.size()); }
     // Pool row r, 1 <= r <= RowCount().
-    PoolRow& Row(std::int32_t r) { return rows_[static_cast<std::size_t>(r)]; }
-    const PoolRow& Row(std::int32_t r) const { return rows_[static_cast<std::size_t>(r)]; }
-    // The row shown at FCurrent, or nullptr while there is none (empty order).
-    PoolRow* CurrentItem();
-    const PoolRow* CurrentItem() const;
+    PoolRow Row(std::int32_t r) const;
+    void SetMark(std::int32_t r, bool marked) { marks_[Index(r)] = marked; }
+    // The pool row shown at FCurrent, or 0 while there is none (empty order).
+    std::int32_t CurrentRow() const;
+    std::optional<PoolRow> CurrentItem() const;
 
     // The drill order: element 0 holds the count, elements 1..count the pool
     // rows in asked order. Only the pool writes it.
@@ -92,8 +94,13 @@ private:
 
     std::vector<std::int32_t> FOrder{0};
     std::int32_t FCurrent = 1;
+    static std::size_t Index(std::int32_t r) { return static_cast<std::size_t>(r - 1); }
+
     RandomEngine& random_;
-    std::vector<PoolRow> rows_{1}; // row 0 is not part of the pool
+    // Pool row r is item r - 1 of the table: the texts of all rows in one
+    // arena, eight bytes of offsets and one byte of mark a row.
+    storage::ItemTable texts_;
+    std::vector<std::uint8_t> marks_;
 };
 
 } // namespace drill

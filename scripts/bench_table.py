@@ -43,7 +43,7 @@ rows = [
     ("WriteLessonItems, 50,000 rows (atomic, flushed)", find(storage, "BM_WriteLessonItems"),
      "one plain write + fsync", find(storage, "BM_WriteFloorFsync"), None, None),
     ("BuildPool, 50,000 items", find(drill, "BM_BuildPool/0"),
-     "storage floor", find(drill, "BM_StorageFloor"), 3.0, None),
+     "storage floor", find(drill, "BM_StorageFloor"), 2.0, None),
     ("ShuffleOrder, 1,000,000 items", find(drill, "BM_ShuffleOrder/1000000"),
      "100,000 items", find(drill, "BM_ShuffleOrder/100000"), 10.0 * 1.5, None),
     ('"Test": click to first item, 50,000 items', find(test, "BM_TestClickToFirstItem"),
@@ -67,3 +67,32 @@ for what, figure, floor_name, floor, ratio_target, abs_target in rows:
     print(f"| {what} | {figure:.2f} | {floor_name} | {'' if floor is None else f'{floor:.2f}'} | "
           f"{'' if ratio is None else f'{ratio:.2f}'} | {', '.join(targets) or 'reference'} | "
           f"{('yes' if met else 'no') if targets else ''} |")
+
+
+# Peak memory: one line per probe run, "mode kind bytes items before after"
+# with the peaks in KiB.
+MIB = 1024 * 1024
+print()
+print("| peak memory | file MiB | items | over the bare program MiB | in all MiB | target | met |")
+print("|---|---|---|---|---|---|---|")
+WHAT = {("drill", "lineends"): '"Test", 10 MiB of bare line ends',
+        ("drill", "large"): '"Test", a 200 MB lesson',
+        ("editor", "lineends"): '"Načti", 10 MiB of bare line ends',
+        ("editor", "large"): '"Načti", a 200 MB lesson'}
+for line in (out / "memory.txt").read_text().split("\n"):
+    if not line.strip():
+        continue
+    mode, kind, size, items, before, after = line.split()
+    size, items, before, after = int(size), int(items), int(before) * 1024, int(after) * 1024
+    over = after - before
+    if mode == "drill":
+        limit = 2 * size + 16 * items
+        target, met = "≤ 2× file + 16 B an item", over <= limit
+        if kind == "lineends":
+            target += ", < 300 MiB in all"
+            met &= after < 300 * MIB
+    else:
+        limit = 4 * size
+        target, met = "≤ 4× file", over <= limit
+    print(f"| {WHAT[(mode, kind)]} | {size / MIB:.1f} | {items:,} | {over / MIB:.1f} | {after / MIB:.1f} | "
+          f"{target} ({limit / MIB:.0f} MiB) | {'yes' if met else 'no'} |")

@@ -61,7 +61,7 @@ std::vector<std::string> EnglishTexts(const QuestionPool& pool)
 {
     std::vector<std::string> texts;
     for (std::int32_t r = 1; r <= pool.RowCount(); ++r)
-        texts.push_back(pool.Row(r).english);
+        texts.emplace_back(pool.Row(r).english);
     return texts;
 }
 
@@ -80,7 +80,7 @@ void ExpectFreshPass(const QuestionPool& pool)
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(pool.Current(), 1);
     for (std::int32_t r = 1; r <= pool.RowCount(); ++r)
-        EXPECT_EQ(pool.Row(r).mark, "") << "row " << r;
+        EXPECT_FALSE(pool.Row(r).marked) << "row " << r;
 }
 
 class QuestionPoolTest : public testing::Test {
@@ -153,7 +153,7 @@ TEST_F(QuestionPoolTest, EveryLineBecomesOneItem)
     for (std::int32_t r = 1; r <= 4; ++r) {
         EXPECT_EQ(pool.Row(r).english, expected[r - 1].first) << "row " << r;
         EXPECT_EQ(pool.Row(r).czech, expected[r - 1].second) << "row " << r;
-        EXPECT_EQ(pool.Row(r).mark, "") << "row " << r;
+        EXPECT_FALSE(pool.Row(r).marked) << "row " << r;
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(QuestionPoolTest, OneItemGivesTheOrderOneOne)
     pool.BuildPool(course.Range(1, 1));
     EXPECT_THAT(pool.Order(), ElementsAre(1, 1));
     EXPECT_EQ(pool.Current(), 1);
-    ASSERT_NE(pool.CurrentItem(), nullptr);
+    ASSERT_TRUE(pool.CurrentItem());
     EXPECT_EQ(pool.CurrentItem()->english, "dog");
 }
 
@@ -171,7 +171,7 @@ TEST_F(QuestionPoolTest, BuildingAgainReplacesThePoolAndStartsAtOne)
 {
     course.Tagged("1.slo", 5);
     pool.BuildPool(course.Range(1, 1));
-    pool.Row(2).mark = "x";
+    pool.SetMark(2, true);
     for (int step = 0; step < 3; ++step)
         ASSERT_TRUE(pool.StepForward());
     ASSERT_EQ(pool.Current(), 4);
@@ -200,7 +200,7 @@ TEST_F(QuestionPoolTest, MissingCourseFolderIsCreatedEmpty)
     EXPECT_THAT(pool.Order(), ElementsAre(0));
     EXPECT_EQ(pool.RowCount(), 0);
     EXPECT_EQ(pool.Current(), 1);
-    EXPECT_EQ(pool.CurrentItem(), nullptr);
+    EXPECT_FALSE(pool.CurrentItem());
 }
 
 TEST_F(QuestionPoolTest, EmptyCourseNameReadsNothingAndCreatesNothing)
@@ -239,7 +239,7 @@ TEST_F(QuestionPoolTest, UnreadableLessonRaisesAndLeavesTheDrillAsItWas)
     EXPECT_EQ(after.Order(), order);
     EXPECT_EQ(after.Current(), 2);
     EXPECT_EQ(EnglishTexts(after), texts);
-    EXPECT_EQ(after.CurrentItem()->mark, "x");
+    EXPECT_TRUE(after.CurrentItem()->marked);
     EXPECT_EQ(session.Question(), question);
     EXPECT_EQ(session.Answer(), answer);
     EXPECT_TRUE(session.AnswerHighlighted());
@@ -321,10 +321,8 @@ TEST_F(QuestionPoolTest, RepeatPassKeepsTheMarkedRowsInPoolOrder)
 {
     course.Tagged("1.slo", 6);
     pool.BuildPool(course.Range(1, 1));
-    pool.Row(5).mark = "x";
-    pool.Row(2).mark = "x";
-    pool.Row(3).mark = "X"; // only "x" itself is a mark
-    pool.Row(4).mark = "x ";
+    pool.SetMark(5, true);
+    pool.SetMark(2, true);
     for (int step = 0; step < 5; ++step)
         ASSERT_TRUE(pool.StepForward());
     ASSERT_EQ(pool.Current(), 6);
@@ -343,7 +341,7 @@ TEST_F(QuestionPoolTest, RepeatPassWithNothingMarkedEndsTheDrill)
     EXPECT_THAT(pool.Order(), ElementsAre(0));
     EXPECT_EQ(pool.RowCount(), 0);
     EXPECT_EQ(pool.Current(), 1);
-    EXPECT_EQ(pool.CurrentItem(), nullptr);
+    EXPECT_FALSE(pool.CurrentItem());
     EXPECT_FALSE(pool.StepForward()); // the empty order ends at the first step
     EXPECT_EQ(pool.Current(), 1);
 }
@@ -359,7 +357,7 @@ TEST_F(QuestionPoolTest, StepsStayWithinThePassAndKeepTheCount)
     EXPECT_EQ(pool.Current(), 1);
     for (std::int32_t position = 1; position <= 3; ++position) {
         EXPECT_EQ(pool.Current(), position);
-        ASSERT_NE(pool.CurrentItem(), nullptr);
+        ASSERT_TRUE(pool.CurrentItem());
         EXPECT_EQ(pool.CurrentItem()->english, pool.Row(order[position]).english); // in the drawn order
         if (position < 3) {
             EXPECT_TRUE(pool.StepForward());
@@ -455,12 +453,12 @@ TEST_F(DrillSessionTest, OneMarkedItemComesBackUnmarkedInARepeatPass)
     Start(1);
     Reveal();
     Reveal(); // mark
-    EXPECT_EQ(session.Pool().CurrentItem()->mark, "x");
+    EXPECT_TRUE(session.Pool().CurrentItem()->marked);
     EXPECT_FALSE(Next());
     EXPECT_EQ(session.PositionText(), "1");
     EXPECT_EQ(session.CountText(), "1");
     EXPECT_EQ(session.Question(), "1.slo 1");
-    EXPECT_EQ(session.Pool().CurrentItem()->mark, "");
+    EXPECT_FALSE(session.Pool().CurrentItem()->marked);
     ExpectHidden();
     Reveal();
     EXPECT_TRUE(Next());
@@ -519,7 +517,7 @@ TEST_F(DrillSessionTest, MarkActionsToggleTheMarkAndTheColour)
     for (bool marked : {true, false, true, false}) {
         Reveal();
         EXPECT_EQ(session.AnswerHighlighted(), marked);
-        EXPECT_EQ(session.Pool().CurrentItem()->mark, marked ? "x" : "");
+        EXPECT_EQ(session.Pool().CurrentItem()->marked, marked);
         EXPECT_TRUE(session.NextEnabled());
         EXPECT_EQ(session.Answer(), answer);
     }
@@ -535,13 +533,13 @@ TEST_F(DrillSessionTest, MarkedItemReachedAgainShowsPlainThenClearsThenSets)
     EXPECT_FALSE(session.AnswerHighlighted());
     Reveal();
     EXPECT_FALSE(session.AnswerHighlighted());
-    EXPECT_EQ(session.Pool().CurrentItem()->mark, "x");
+    EXPECT_TRUE(session.Pool().CurrentItem()->marked);
     Reveal();
     EXPECT_FALSE(session.AnswerHighlighted());
-    EXPECT_EQ(session.Pool().CurrentItem()->mark, "");
+    EXPECT_FALSE(session.Pool().CurrentItem()->marked);
     Reveal();
     EXPECT_TRUE(session.AnswerHighlighted());
-    EXPECT_EQ(session.Pool().CurrentItem()->mark, "x");
+    EXPECT_TRUE(session.Pool().CurrentItem()->marked);
 }
 
 TEST_F(DrillSessionTest, TestAgainWhileAnAnswerIsShownStartsOverHidden)

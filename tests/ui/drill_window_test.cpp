@@ -86,7 +86,7 @@ protected:
         EXPECT_FALSE(view.nextEnabled);
     }
     // The repeat mark of the item on show, as the pool holds it.
-    static std::string Mark() { return Form3->Session().Pool().CurrentItem()->mark; }
+    static std::string Mark() { return Form3->Session().Pool().CurrentItem()->marked ? "x" : ""; }
 };
 
 // Czech side -> English side of the three-item lesson below.
