@@ -91,8 +91,12 @@ for line in (out / "memory.txt").read_text().split("\n"):
         if kind == "lineends":
             target += ", < 300 MiB in all"
             met &= after < 300 * MIB
-    else:
+    elif kind == "large":
         limit = 4 * size
         target, met = "≤ 4× file", over <= limit
+    else:
+        print(f"| {WHAT[(mode, kind)]} | {size / MIB:.1f} | {items:,} | {over / MIB:.1f} | {after / MIB:.1f} | "
+              f"reference |  |")
+        continue
     print(f"| {WHAT[(mode, kind)]} | {size / MIB:.1f} | {items:,} | {over / MIB:.1f} | {after / MIB:.1f} | "
           f"{target} ({limit / MIB:.0f} MiB) | {'yes' if met else 'no'} |")
