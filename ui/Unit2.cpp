@@ -3,6 +3,7 @@
 #include "ui/Unit1.h"
 #include "storage/LessonFiles.h"
 #include "storage/PathLookup.h"
+#include "widgets/ClipboardRows.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Encoding.h"
@@ -11,11 +12,15 @@
 #include "widgets/SpinEdit.h"
 #include "widgets/StringAlignGrid.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <vector>
 
 TForm2* Form2 = nullptr;
@@ -342,7 +347,68 @@ bool TForm2::FormKeyDown(QKeyEvent* event)
         = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
     if (event->key() == Qt::Key_S && held == Qt::ControlModifier && Button1->isEnabled())
         Button1Click();
+    // Rows to and from the clipboard while the grid has the focus and no cell
+    // is being edited; a cell editor keeps its own copy and paste.
+    if (focusWidget() == SAG1 && !SAG1->isEditing()) {
+        if (event->matches(QKeySequence::Paste)) {
+            PasteRows();
+            return true;
+        }
+        if (event->matches(QKeySequence::Copy)) {
+            CopyRows();
+            return true;
+        }
+    }
     return false; // the key goes on to the focused control
+}
+
+void TForm2::PasteRows()
+{
+    const clipboard::ParsedRows parsed = clipboard::ParseRows(QGuiApplication::clipboard()->text());
+    switch (parsed.fault) {
+    case clipboard::ParsedRows::Fault::None:
+        break;
+    case clipboard::ParsedRows::Fault::NotAnsi:
+        dialogs::ShowMessage(
+            QStringLiteral("Nic nebylo vloženo: řádek %1 obsahuje znak, který lekce nemůže uložit.").arg(parsed.badLine));
+        return;
+    case clipboard::ParsedRows::Fault::Separator:
+        dialogs::ShowMessage(QStringLiteral("Nic nebylo vloženo: řádek %1 nemá právě dva texty oddělené "
+                                            "tabulátorem nebo středníkem.")
+                                 .arg(parsed.badLine));
+        return;
+    }
+    // Over the cells from the cursor's row down, cell by cell like typing,
+    // growing the grid to hold the last row.
+    const int first = SAG1->Row();
+    const int end = first + static_cast<int>(parsed.rows.size());
+    if (end > SAG1->RowCount())
+        SAG1->setRowCount(end);
+    for (int i = 0; i < static_cast<int>(parsed.rows.size()); ++i) {
+        SAG1->setCell(0, first + i, parsed.rows[i].value(0));
+        SAG1->setCell(1, first + i, parsed.rows[i].value(1));
+    }
+}
+
+void TForm2::CopyRows()
+{
+    // The bounding box of the selection, with the unselected cells inside it
+    // empty, so that the columns stay in line in a spreadsheet.
+    const QModelIndexList cells = SAG1->selectionModel()->selectedIndexes();
+    if (cells.isEmpty())
+        return;
+    int top = cells.first().row(), bottom = top, left = cells.first().column(), right = left;
+    for (const QModelIndex& cell : cells) {
+        top = std::min(top, cell.row());
+        bottom = std::max(bottom, cell.row());
+        left = std::min(left, cell.column());
+        right = std::max(right, cell.column());
+    }
+    std::vector<QStringList> rows(static_cast<std::size_t>(bottom - top + 1),
+                                  QStringList(right - left + 1, QString()));
+    for (const QModelIndex& cell : cells)
+        rows[static_cast<std::size_t>(cell.row() - top)][cell.column() - left] = cell.data().toString();
+    QGuiApplication::clipboard()->setText(clipboard::FormatRows(rows));
 }
 
 bool TForm2::FormClose()

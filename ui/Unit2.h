@@ -59,6 +59,10 @@ private:
     void Button3Click();
     bool FormClose();
     bool FormKeyDown(QKeyEvent* event);
+    // Ctrl+V and Ctrl+C on the grid: rows from the clipboard over the cells
+    // from the cursor's row on, and the selected cells as tab-separated lines.
+    void PasteRows();
+    void CopyRows();
     void FormResize();
 
     void CreateControls();

@@ -736,4 +736,110 @@ TEST_F(EditorTest, EmptyCourseBoxReadsAndWritesNothing)
     EXPECT_EQ(Grid()->Cell(0, 1), "");
 }
 
+// --- rows through the clipboard
+
+TEST_F(EditorTest, CtrlVPastesRowsFromTheCursorRowAndGrowsTheGrid)
+{
+    Courses({"kurz"}, {{"1.slo", "keep;me\r\nold;stary\r\nold2;stary2\r\n"}});
+    Start();
+    Open(form->Button3);
+    Click(Form2->Button2);
+    ASSERT_EQ(Grid()->RowCount(), 104);
+    Grid()->setFocus();
+    Grid()->setCursor(1, 2); // the column does not matter: whole rows go in
+
+    // Spreadsheet cells and lesson lines, CR LF, LF and CR, final line end.
+    QGuiApplication::clipboard()->setText(QStringLiteral("dog\tpes\r\nhorse;kůň\nto be\tbýt\r"));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_FALSE(Grid()->isEditing());
+    EXPECT_EQ(RowTexts(1), std::make_pair(QStringLiteral("keep"), QStringLiteral("me")));
+    EXPECT_EQ(RowTexts(2), std::make_pair(QStringLiteral("dog"), QStringLiteral("pes")));
+    EXPECT_EQ(RowTexts(3), std::make_pair(QStringLiteral("horse"), QStringLiteral("kůň")));
+    EXPECT_EQ(RowTexts(4), std::make_pair(QStringLiteral("to be"), QStringLiteral("být")));
+    EXPECT_EQ(RowTexts(5), std::make_pair(QString(), QString()));
+    EXPECT_EQ(Grid()->RowCount(), 104);
+
+    // At the last row the grid grows just enough.
+    Grid()->setCursor(0, 103);
+    QGuiApplication::clipboard()->setText(QStringLiteral("a;b\nc;d\ne;f\n"));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Grid()->RowCount(), 106);
+    EXPECT_EQ(RowTexts(105), std::make_pair(QStringLiteral("e"), QStringLiteral("f")));
+
+    // Pasted rows are the lesson's like typed ones: closing saves them.
+    Click(Form2->Button3);
+    EXPECT_EQ(ReadFile(Lesson("1.slo")),
+              "keep;me\r\ndog;pes\r\nhorse;k\xF9\xF2\r\nto be;b\xFDt\r\na;b\r\nc;d\r\ne;f\r\n");
+}
+
+TEST_F(EditorTest, BadClipboardLinePastesNothingAndNamesTheLine)
+{
+    Courses({"kurz"});
+    Start();
+    Open(form->Button1);
+    TypeRow("a", "b");
+    Grid()->setCursor(0, 1);
+    const struct {
+        QString text;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("dog;pes\r\nsnow;雪\r\nx\r\n"),
+         QStringLiteral("Nic nebylo vloženo: řádek 2 obsahuje znak, který lekce nemůže uložit.")},
+        {QStringLiteral("dog\tpes\ncat\tkočka\tzvíře\n"),
+         QStringLiteral("Nic nebylo vloženo: řádek 2 nemá právě dva texty oddělené tabulátorem nebo středníkem.")},
+        {QStringLiteral("dog;pes\rcat;kočka\rjust a sentence\r"),
+         QStringLiteral("Nic nebylo vloženo: řádek 3 nemá právě dva texty oddělené tabulátorem nebo středníkem.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        shown.clear();
+        QGuiApplication::clipboard()->setText(c.text);
+        Key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(Texts(), std::vector<QString>{c.message});
+        EXPECT_EQ(RowTexts(1), std::make_pair(QStringLiteral("a"), QStringLiteral("b")));
+        EXPECT_EQ(RowTexts(2), std::make_pair(QString(), QString()));
+        EXPECT_EQ(Grid()->RowCount(), 100);
+    }
+}
+
+TEST_F(EditorTest, CtrlCCopiesTheSelectedCellsAsTabSeparatedLines)
+{
+    Courses({"kurz"}, {{"1.slo", "dog;pes\r\nhorse;k\xF9\xF2\r\ncat;ko\xE8ka\r\n"}});
+    Start();
+    Open(form->Button3);
+    Click(Form2->Button2);
+    Grid()->setFocus();
+    Grid()->setCursor(0, 1);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("dog\tpes\nhorse\tkůň\n"));
+
+    // One column; and the copy pastes back as the same rows.
+    Grid()->setCursor(1, 2);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kůň\nkočka\n"));
+    Grid()->setCursor(0, 1);
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Grid()->setCursor(0, 4);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(RowTexts(5), std::make_pair(QStringLiteral("horse"), QStringLiteral("kůň")));
+
+    // While a cell is being edited the keys are the cell editor's.
+    Keys("abc");
+    ASSERT_TRUE(Grid()->isEditing());
+    Grid()->cellEditor()->selectAll();
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("abc"));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(RowTexts(4), std::make_pair(QStringLiteral("abcabc"), QStringLiteral("pes")));
+    EXPECT_TRUE(Texts().empty());
+}
+
 } // namespace
