@@ -75,8 +75,10 @@ start_x() {
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
     xauth -q add ":$n" . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
     rm -f "$work/display"
-    # Xvfb writes the display number to fd 3 once it accepts clients.
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -auth "$XAUTHORITY" -displayfd 3 \
+    # Xvfb writes the display number to fd 3 once it accepts clients. It
+    # must not reset when the first program leaves: on a busy machine the
+    # second one then found no server to connect to.
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$XAUTHORITY" -displayfd 3 \
       3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xserver=$!
     local deadline=$((${EPOCHREALTIME/./} + 10000000))
