@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as users get it: built with cpack into a scratch folder,
 # it must carry the copyright file, the changelog and the sample course, and
-# lintian must find no error in it.
+# lintian must find no error or warning in it.
 #
 #   package_check.sh BUILD_DIR
 set -euo pipefail
@@ -18,9 +18,9 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2
 deb=$(ls "$work"/lexidril_*.deb)
 contents=$(dpkg-deb -c "$deb")
 for file in usr/share/doc/lexidril/copyright usr/share/doc/lexidril/changelog.gz \
-  usr/share/lexidril/examples/Začínáme/1.slo usr/share/metainfo/lexidril.metainfo.xml usr/bin/lexidril-launch; do
+  usr/share/lexidril/examples/Začínáme/1.slo usr/share/metainfo/lexidril.metainfo.xml usr/bin/lexidril-launch usr/share/man/man1/lexidril.1.gz; do
   grep -q " \./$file\$" <<<"$contents" || { echo "FAILED: $file is not in the package" >&2; exit 1; }
 done
-# Errors fail; warnings are shown.
-lintian --fail-on error "$deb"
+# Errors and warnings fail; the informational tags are shown.
+lintian --fail-on error,warning --display-info "$deb"
 echo "PASSED: $(basename "$deb")"
