@@ -14,6 +14,8 @@ LEXIDRIL_PACKAGES=(
   xvfb xauth xdotool x11-utils fonts-liberation2
   # the checks of the software-centre metadata and of the Debian package
   appstream lintian
+  # the layout check of scripts/test
+  clang-format
 )
 
 # The extra checks (scripts/sanitize, scripts/fuzz): clang with its sanitizer

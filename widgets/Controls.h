@@ -22,8 +22,8 @@ QFont DesignFont(int points, bool bold);
 // The button-face colour of the windows.
 QColor ButtonFace();
 
-// Gives a top-level window the designed look: button-face background,
-// font, and a fixed client size when width and height are given.
+// Gives a top-level window the designed look: button-face background, the
+// classic bevel colours and the font. Each window sets its own size.
 void ApplyFormLook(QWidget* form, const QFont& font);
 
 // Static text with a sunken border and a settable background colour.

@@ -15,8 +15,8 @@
 // Escape ends it restoring the old text. Tab and Shift+Tab are not taken by
 // the grid: they end an edit (keeping the text) and move the focus on.
 //
-// The grid works the same while hidden (the drill keeps its question pool in
-// one that is never shown).
+// The grid works the same while hidden: the editor fills it, and places its
+// cursor and first row, before the window is shown.
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
