@@ -10,6 +10,7 @@
 // before the baseline is taken, so "over the bare program" is what the one
 // command costs. Prints one line: mode, kind, file bytes, items, the peak
 // resident size before and after the command in KiB.
+#include "bench/BenchFolder.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "widgets/Controls.h"
@@ -82,11 +83,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    std::string templ = (fs::temp_directory_path() / "lexidril-probe-XXXXXX").string();
-    if (!mkdtemp(templ.data()))
-        return 1;
-    const fs::path previous = fs::current_path();
-    fs::current_path(templ);
+    const benchsupport::BenchFolder folder(benchsupport::BenchFolder::Chdir::Yes);
     std::ofstream("dir.txt", std::ios::binary) << "kurz\r\n";
     fs::create_directory("kurz");
     const long long items = WriteLesson("kurz/1.slo", kind);
@@ -122,8 +119,6 @@ int main(int argc, char** argv)
         }
         after = PeakKib();
     }
-    fs::current_path(previous);
-    fs::remove_all(templ);
     if (!failure.empty()) {
         std::fprintf(stderr, "memory_probe: %s\n", failure.c_str());
         return 1;
