@@ -369,8 +369,8 @@ void TForm2::PasteRows()
     case clipboard::ParsedRows::Fault::None:
         break;
     case clipboard::ParsedRows::Fault::NotAnsi:
-        dialogs::ShowMessage(
-            QStringLiteral("Nic nebylo vloženo: řádek %1 obsahuje znak, který lekce nemůže uložit.").arg(parsed.badLine));
+        dialogs::ShowMessage(QStringLiteral("Nic nebylo vloženo: řádek %1 obsahuje znak, který lekce nemůže uložit.")
+                                 .arg(parsed.badLine));
         return;
     case clipboard::ParsedRows::Fault::Separator:
         dialogs::ShowMessage(QStringLiteral("Nic nebylo vloženo: řádek %1 nemá právě dva texty oddělené "
@@ -404,8 +404,7 @@ void TForm2::CopyRows()
         left = std::min(left, cell.column());
         right = std::max(right, cell.column());
     }
-    std::vector<QStringList> rows(static_cast<std::size_t>(bottom - top + 1),
-                                  QStringList(right - left + 1, QString()));
+    std::vector<QStringList> rows(static_cast<std::size_t>(bottom - top + 1), QStringList(right - left + 1, QString()));
     for (const QModelIndex& cell : cells)
         rows[static_cast<std::size_t>(cell.row() - top)][cell.column() - left] = cell.data().toString();
     QGuiApplication::clipboard()->setText(clipboard::FormatRows(rows));

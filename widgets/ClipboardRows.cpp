@@ -51,8 +51,8 @@ ParsedRows ParseRows(const QString& text)
         const QStringView content = all.mid(from, end - from);
         QStringList row;
         const ParsedRows::Fault fault = !SplitLine(content, row) ? ParsedRows::Fault::Separator
-            : !allAnsi && !encoding::IsAnsi(content.toString())   ? ParsedRows::Fault::NotAnsi
-                                                                  : ParsedRows::Fault::None;
+            : !allAnsi && !encoding::IsAnsi(content.toString())  ? ParsedRows::Fault::NotAnsi
+                                                                 : ParsedRows::Fault::None;
         if (fault != ParsedRows::Fault::None) {
             parsed.rows.clear();
             parsed.fault = fault;

@@ -770,7 +770,7 @@ TEST_F(EditorTest, CtrlVPastesRowsFromTheCursorRowAndGrowsTheGrid)
     // Pasted rows are the lesson's like typed ones: closing saves them.
     Click(Form2->Button3);
     EXPECT_EQ(ReadFile(Lesson("1.slo")),
-              "keep;me\r\ndog;pes\r\nhorse;k\xF9\xF2\r\nto be;b\xFDt\r\na;b\r\nc;d\r\ne;f\r\n");
+        "keep;me\r\ndog;pes\r\nhorse;k\xF9\xF2\r\nto be;b\xFDt\r\na;b\r\nc;d\r\ne;f\r\n");
 }
 
 TEST_F(EditorTest, BadClipboardLinePastesNothingAndNamesTheLine)
@@ -785,11 +785,11 @@ TEST_F(EditorTest, BadClipboardLinePastesNothingAndNamesTheLine)
         QString message;
     } cases[] = {
         {QStringLiteral("dog;pes\r\nsnow;雪\r\nx\r\n"),
-         QStringLiteral("Nic nebylo vloženo: řádek 2 obsahuje znak, který lekce nemůže uložit.")},
+            QStringLiteral("Nic nebylo vloženo: řádek 2 obsahuje znak, který lekce nemůže uložit.")},
         {QStringLiteral("dog\tpes\ncat\tkočka\tzvíře\n"),
-         QStringLiteral("Nic nebylo vloženo: řádek 2 nemá právě dva texty oddělené tabulátorem nebo středníkem.")},
+            QStringLiteral("Nic nebylo vloženo: řádek 2 nemá právě dva texty oddělené tabulátorem nebo středníkem.")},
         {QStringLiteral("dog;pes\rcat;kočka\rjust a sentence\r"),
-         QStringLiteral("Nic nebylo vloženo: řádek 3 nemá právě dva texty oddělené tabulátorem nebo středníkem.")},
+            QStringLiteral("Nic nebylo vloženo: řádek 3 nemá právě dva texty oddělené tabulátorem nebo středníkem.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
