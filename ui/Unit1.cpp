@@ -6,6 +6,7 @@
 #include "ui/Unit2.h"
 #include "storage/CourseList.h"
 #include "storage/Work.h"
+#include "widgets/ComboBox.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Encoding.h"
@@ -13,6 +14,8 @@
 #include "widgets/KeyPreview.h"
 #include "widgets/SpinEdit.h"
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -80,8 +83,8 @@ void TForm1::CreateControls()
     Button1 = MakeButton(QStringLiteral("Nová slovíčka"), Panel1, "Button1", {3, 3, 111, 25});
     Button2 = MakeButton(QStringLiteral("Nové fráze"), Panel1, "Button2", {3, 28, 111, 25});
 
-    CB1 = Place(new QComboBox(this), "CB1", {0, 0, 281, 24});
-    CB1->setEditable(true);
+    // List rows 16 pixels high.
+    CB1 = Place(new widgets::ComboBox(16, this), "CB1", {0, 0, 281, 24});
     CB1->setInsertPolicy(QComboBox::NoInsert);
     CB1->setCompleter(nullptr);
     CB1->setDuplicatesEnabled(true);
@@ -160,6 +163,10 @@ void TForm1::CreateControls()
     // Changes by the user only: typing, or a pick from the list.
     OnEvent(CB1->lineEdit(), &QLineEdit::textEdited, this, &TForm1::CB1Change);
     OnEvent(CB1, &QComboBox::activated, this, &TForm1::CB1Change);
+
+    // Enter presses the focused button, as the space bar does.
+    for (QPushButton* button : {Button1, Button2, Button3, Button4, Button5, Button6, Button7})
+        button->setAutoDefault(true);
 }
 
 void TForm1::SetTabOrder()
@@ -324,9 +331,26 @@ void TForm1::Button7Click()
 
 bool TForm1::FormKeyPress(QKeyEvent* event)
 {
-    if (event->text() == QLatin1String("t") || event->text() == QLatin1String("T"))
-        Button5->click();
-    return false; // the key goes on to the focused control
+    const QString typed = event->text();
+    if (typed.size() != 1)
+        return false;
+    // Alt with a letter types no character here (on Windows it would look
+    // for a menu): it neither starts a drill nor reaches the course box.
+    if (event->modifiers() & Qt::AltModifier)
+        return typed.front().isLetter();
+    if (typed != u"t" && typed != u"T")
+        return false;
+    // With the course box's list dropped down the key would go to the list;
+    // the box has the focus all the same, so the letter goes to its text.
+    const bool listShown = CB1->view()->isVisible();
+    if (listShown)
+        CB1->hidePopup();
+    Button5->click();
+    if (!listShown)
+        return false; // the key goes on to the focused control
+    QKeyEvent again(event->type(), event->key(), event->modifiers(), typed, event->isAutoRepeat(), event->count());
+    QCoreApplication::sendEvent(CB1->lineEdit(), &again);
+    return true;
 }
 
 void TForm1::RG1Click()

@@ -146,6 +146,10 @@ void TForm3::FitToControls()
     const QSize size(fitted.right() + 1, fitted.bottom() + 1);
     if (minimumSize() != size || maximumSize() != size)
         setFixedSize(size);
+    // A size imposed from outside (a window manager that ignores the fixed
+    // size) is replaced as well.
+    if (this->size() != size)
+        resize(size);
 }
 
 // The window's size has changed, or its frame is known now: the lines follow

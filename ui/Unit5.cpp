@@ -55,9 +55,11 @@ TAboutBox::TAboutBox(QWidget* owner)
 
 void TAboutBox::ShowCentred()
 {
-    // The frame is known once the window is shown; centre the whole window.
+    // A box that is open already only comes to the front. Otherwise: the
+    // frame is known once the window is shown; centre the whole window.
+    const bool wasVisible = isVisible();
     show();
-    if (QScreen* screen = this->screen()) {
+    if (QScreen* screen = this->screen(); screen && !wasVisible) {
         const QRect area = screen->geometry();
         const QSize outer = frameGeometry().size();
         move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);

@@ -19,7 +19,8 @@ public:
     QLabel* Label4;
     QPushButton* OKButton;
 
-    // Shows the box centred on the screen (not modal).
+    // Shows the box centred on the screen (not modal); a box that is open
+    // already only comes to the front.
     void ShowCentred();
 
 protected:

@@ -169,7 +169,19 @@ RadioGroup::RadioGroup(const QStringList& items, int columns, QWidget* parent)
         buttons_.push_back(button);
         connect(button, &QRadioButton::clicked, this, &RadioGroup::clicked);
     }
-    setFocusProxy(buttons_.empty() ? nullptr : buttons_.front());
+    connect(group_, &QButtonGroup::idToggled, this, &RadioGroup::updateTabStop);
+    updateTabStop();
+}
+
+void RadioGroup::updateTabStop()
+{
+    // One tab stop per group: the selected item, or the first while none is.
+    if (buttons_.empty())
+        return;
+    QAbstractButton* stop = group_->checkedButton() ? group_->checkedButton() : buttons_.front();
+    for (QRadioButton* button : buttons_)
+        button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    setFocusProxy(stop);
 }
 
 int RadioGroup::ItemIndex() const

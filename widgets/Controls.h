@@ -77,6 +77,8 @@ private:
 
 // Radio group: a group box of radio items laid out in columns, with the
 // selected item as ItemIndex. The click signal comes from the user only.
+// Tab enters the group at its selected item and the next Tab leaves it; the
+// arrow keys move within the group.
 class RadioGroup : public GroupBox {
     Q_OBJECT
 public:
@@ -94,6 +96,7 @@ protected:
 
 private:
     void arrangeButtons();
+    void updateTabStop();
     std::vector<QRadioButton*> buttons_;
     QButtonGroup* group_;
     int columns_;

@@ -1,6 +1,7 @@
 #pragma once
 // Key preview: a window sees every key pressed in any of its controls before
-// the control that has the focus does.
+// the control that has the focus does, also while a list dropped down from
+// one of them has the keys.
 #include <QObject>
 
 #include <functional>
@@ -23,6 +24,7 @@ protected:
 private:
     QWidget* window_;
     Handler handler_;
+    bool previewing_ = false;
 };
 
 } // namespace widgets

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QWindow>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -138,6 +139,11 @@ TEST_F(DrillWindowTest, DesignedWindowSettledAndFixed)
     EXPECT_EQ(drill.minimumSize(), QSize(455, 96));
     EXPECT_EQ(drill.maximumSize(), QSize(455, 96));
     drill.resize(600, 200);
+    EXPECT_EQ(drill.size(), QSize(455, 96));
+    EXPECT_EQ(drill.ST1->width(), line);
+    // Nor a window manager that ignores the fixed size.
+    drill.windowHandle()->resize(600, 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drill.windowHandle()->size() == QSize(455, 96); }));
     EXPECT_EQ(drill.size(), QSize(455, 96));
     EXPECT_EQ(drill.ST1->width(), line);
 

@@ -7,6 +7,7 @@
 #include "widgets/Controls.h"
 #include "widgets/SpinEdit.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -327,6 +328,120 @@ TEST_F(MainWindowTest, LetterTStartsTheTestAndThenReachesTheFocusedControl)
     EXPECT_TRUE(Form3->isVisible());
     EXPECT_EQ(form->ELe1->text(), "1"); // the number box refuses the letter
     EXPECT_EQ(widgets::BeepCount(), beeps + 1);
+}
+
+// --- keys as on Windows
+
+TEST_F(MainWindowTest, EnterPressesTheFocusedButton)
+{
+    Start();
+    form->activateWindow();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        form->Button7->setFocus();
+        testsupport::PressKey(form->Button7, key);
+        EXPECT_TRUE(AboutBox->isVisible());
+        testsupport::PressKey(AboutBox->OKButton, key);
+        EXPECT_FALSE(AboutBox->isVisible());
+    }
+    form->Button5->setFocus();
+    testsupport::PressKey(form->Button5, Qt::Key_Return);
+    EXPECT_TRUE(Form3->isVisible());
+}
+
+TEST_F(MainWindowTest, TabEntersARadioGroupAtItsSelectedItem)
+{
+    Start();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ClickItem(form->RG1, 1);
+    form->Button4->setFocus();
+    const auto tab = [](Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        testsupport::PressKey(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        return QApplication::focusWidget();
+    };
+    EXPECT_EQ(tab(), form->RG1->button(1));
+    EXPECT_EQ(tab(), form->RG2->button(2));
+    EXPECT_EQ(tab(), form->ELe1->focusProxy() ? form->ELe1->focusProxy() : form->ELe1);
+    EXPECT_EQ(tab(Qt::ShiftModifier), form->RG2->button(2));
+    EXPECT_EQ(tab(Qt::ShiftModifier), form->RG1->button(1));
+    // The arrows move within the group and select as they go.
+    testsupport::PressKey(form->RG1->button(1), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), form->RG1->button(0));
+    EXPECT_EQ(form->RG1->ItemIndex(), 0);
+    EXPECT_FALSE(form->Ele2->isVisible()); // as a click on the item would
+    EXPECT_EQ(tab(Qt::ShiftModifier), form->Button4);
+    EXPECT_EQ(tab(), form->RG1->button(0));
+}
+
+TEST_F(MainWindowTest, AltWithALetterTypesNothingAndStartsNoDrill)
+{
+    Start();
+    form->CB1->lineEdit()->clear();
+    Type(form->CB1, "ku");
+    for (const QChar c : {u't', u'T', u'k'})
+        testsupport::PressKey(form->CB1, Qt::Key(c.toUpper().unicode()), Qt::AltModifier, QString(c));
+    EXPECT_EQ(form->CB1->currentText(), "ku");
+    EXPECT_FALSE(Form3->isVisible());
+    testsupport::PressKey(form->CB1, Qt::Key_T, Qt::ShiftModifier, QStringLiteral("T"));
+    EXPECT_TRUE(Form3->isVisible());
+    EXPECT_EQ(form->CB1->currentText(), "kuT");
+}
+
+TEST_F(MainWindowTest, LetterTWithTheCourseListOpen)
+{
+    MakeCourse("kurz", {"1.slo"});
+    WriteFile(File("dir.txt"), "kurz\r\nanglick\xe1 slov\xed\xe8ka\r\n");
+    Start();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->CB1->setFocus();
+    form->CB1->showPopup();
+    ASSERT_TRUE(form->CB1->view()->isVisible());
+    // The key goes where a user's key goes: to the list that has dropped down.
+    testsupport::PressKey(QApplication::focusWidget(), Qt::Key_T, Qt::NoModifier, QStringLiteral("t"));
+    EXPECT_TRUE(Form3->isVisible()); // the drill of "kurz", as the box said before the key
+    EXPECT_EQ(Form3->Session().CountText(), "1");
+    EXPECT_FALSE(form->CB1->view()->isVisible());
+    EXPECT_EQ(form->CB1->currentText(), "kurzt");
+    EXPECT_EQ(Counts(), std::make_pair(QString("0"), QString("0"))); // a change of the box
+    EXPECT_TRUE(form->Button6->isEnabled());
+}
+
+TEST_F(MainWindowTest, CourseListRowsAndTheRowOfTheText)
+{
+    WriteFile(File("dir.txt"), "prvn\xed\r\nDruh\xfd\r\nt\xf8" "et\xed\r\n"); // první, Druhý, třetí
+    Start();
+    const auto highlighted = [this](const QString& text) {
+        form->CB1->setEditText(text);
+        form->CB1->showPopup();
+        const int row = form->CB1->view()->currentIndex().row();
+        form->CB1->hidePopup();
+        return row;
+    };
+    EXPECT_EQ(highlighted(QStringLiteral("třetí")), 2);
+    EXPECT_EQ(highlighted(QStringLiteral("druhý")), 1); // in any letter case
+    EXPECT_EQ(highlighted(QStringLiteral("čtvrtý")), -1);
+    EXPECT_EQ(highlighted(QStringLiteral("první")), 0);
+    form->CB1->showPopup();
+    QAbstractItemView* list = form->CB1->view();
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(list->visualRect(list->model()->index(row, 0)).height(), 16);
+    form->CB1->hidePopup();
+}
+
+TEST_F(MainWindowTest, AutorWithTheAboutBoxOpenOnlyBringsItToTheFront)
+{
+    Start();
+    QTest::mouseClick(form->Button7, Qt::LeftButton);
+    ASSERT_TRUE(AboutBox->isVisible());
+    AboutBox->move(10, 20);
+    const QPoint moved = AboutBox->pos();
+    QTest::mouseClick(form->Button7, Qt::LeftButton);
+    EXPECT_EQ(AboutBox->pos(), moved);
+    // Shown anew after "OK", it is centred again.
+    QTest::mouseClick(AboutBox->OKButton, Qt::LeftButton);
+    QTest::mouseClick(form->Button7, Qt::LeftButton);
+    EXPECT_NE(AboutBox->pos(), moved);
 }
 
 TEST_F(MainWindowTest, AboutBoxIsCentredAndHidesOnOk)
