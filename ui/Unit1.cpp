@@ -1,6 +1,7 @@
 #include "ui/Unit1.h"
 
 #include "ui/Unit5.h"
+#include "ui/FailureText.h"
 #include "drill/QuestionPool.h"
 #include "ui/Unit3.h"
 #include "ui/Unit2.h"
@@ -57,6 +58,8 @@ TForm1::TForm1(QWidget* parent)
     const QRect content = childrenRect();
     setFixedSize(content.right() + 1, content.bottom() + 1);
     move(464, 126);
+    // Failures are reported in the user's language from here on.
+    dialogs::SetFailureWording(&FailureText);
     FKeyPreview = new widgets::KeyPreview(this, [this](QKeyEvent* event) { return FormKeyPress(event); });
     dialogs::Guarded([this] { FormCreate(); });
 }

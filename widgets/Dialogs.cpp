@@ -1,7 +1,5 @@
 #include "widgets/Dialogs.h"
 
-#include "widgets/FailureText.h"
-
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,6 +11,12 @@ Responder& CurrentResponder()
 {
     static Responder responder;
     return responder;
+}
+
+Wording& CurrentWording()
+{
+    static Wording wording;
+    return wording;
 }
 
 const QString kTitle = QStringLiteral("Lexidril");
@@ -74,6 +78,11 @@ void SetResponder(Responder responder)
     CurrentResponder() = std::move(responder);
 }
 
+void SetFailureWording(Wording wording)
+{
+    CurrentWording() = std::move(wording);
+}
+
 void ShowMessage(const QString& text)
 {
     Show(Kind::Message, text);
@@ -91,7 +100,17 @@ bool AskYesNo(const QString& text)
 
 void ReportException(std::exception_ptr failure)
 {
-    ReportError(FailureText(failure));
+    if (const Wording& wording = CurrentWording()) {
+        ReportError(wording(failure));
+        return;
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        ReportError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ReportError(QStringLiteral("Neznámá chyba"));
+    }
 }
 
 } // namespace dialogs

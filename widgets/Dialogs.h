@@ -31,7 +31,11 @@ void ShowMessage(const QString& text);
 void ReportError(const QString& text);
 bool AskYesNo(const QString& text);
 
-// The general error report: text of an exception escaping a handler.
+// The general error report: text of an exception escaping a handler, as the
+// wording gives it. Without a wording (an empty function) the report shows
+// the exception's own text (what()).
+using Wording = std::function<QString(std::exception_ptr)>;
+void SetFailureWording(Wording wording);
 void ReportException(std::exception_ptr failure);
 
 // Runs an event handler; an exception that escapes it is shown by the general

@@ -43,7 +43,13 @@ const Case kCases[] = {
     {"exact", {"kurz/", "kurz/1.slo"}, "kurz/1.slo", "kurz/1.slo"},
     {"file in another case", {"kurz/", "kurz/1.SLO"}, "kurz/1.slo", "kurz/1.SLO"},
     {"folder and file in another case", {"Kurz/", "Kurz/1.Slo"}, "kurz/1.slo", "Kurz/1.Slo"},
-    {"Czech letters", {"\xc4\x8c" "E\xc5\xa0TINA/"}, "\xc4\x8d" "e\xc5\xa1tina", "\xc4\x8c" "E\xc5\xa0TINA"},
+    {"Czech letters",
+        {"\xc4\x8c"
+         "E\xc5\xa0TINA/"},
+        "\xc4\x8d"
+        "e\xc5\xa1tina",
+        "\xc4\x8c"
+        "E\xc5\xa0TINA"},
     {"exact wins over a twin", {"kurz/", "kurz/1.SLO", "kurz/1.slo"}, "kurz/1.slo", "kurz/1.slo"},
     {"exact wins, twin made first", {"kurz/", "kurz/1.slo", "kurz/1.SLO"}, "kurz/1.SLO", "kurz/1.SLO"},
     {"exact folder wins", {"kurz/", "KURZ/", "KURZ/1.slo"}, "kurz/1.slo", "kurz/1.slo"},
@@ -68,8 +74,9 @@ TEST(PathLookup, FindsEntriesInAnyLetterCase)
 TEST(PathLookup, SeveralMatchesWithoutAnExactOneGiveTheFirstInByteOrder)
 {
     // Made in both orders, so that the folder lists them in both orders.
-    for (const std::vector<std::string>& entries : {std::vector<std::string>{"kurz/", "kurz/1.sLO", "kurz/1.Slo", "kurz/1.SLO"},
-                                                    std::vector<std::string>{"kurz/", "kurz/1.SLO", "kurz/1.Slo", "kurz/1.sLO"}}) {
+    for (const std::vector<std::string>& entries :
+        {std::vector<std::string>{"kurz/", "kurz/1.sLO", "kurz/1.Slo", "kurz/1.SLO"},
+            std::vector<std::string>{"kurz/", "kurz/1.SLO", "kurz/1.Slo", "kurz/1.sLO"}}) {
         TempDir dir(TempDir::Chdir::Yes);
         Make(entries);
         EXPECT_EQ(storage::FindPath("kurz/1.slo"), "kurz/1.SLO");

@@ -102,7 +102,8 @@ TEST_F(FailingDiskTest, FolderWhereTheLessonShouldBe)
     fs::remove(File("K/1.slo"));
     fs::create_directory(File("K/1.slo"));
     QTest::mouseClick(Form2->Button1, Qt::LeftButton);
-    EXPECT_EQ(Messages(dialogs::Kind::Error).size(), 1u);
+    ASSERT_EQ(Messages(dialogs::Kind::Error).size(), 1u);
+    EXPECT_EQ(Messages(dialogs::Kind::Error).front(), QStringLiteral("K/1.slo: Místo souboru je tu složka."));
     EXPECT_TRUE(fs::is_directory(File("K/1.slo")));
     EXPECT_EQ(HiddenEntries(File("K")), 0);
 }

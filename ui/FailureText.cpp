@@ -1,4 +1,4 @@
-#include "widgets/FailureText.h"
+#include "ui/FailureText.h"
 
 #include "speech/Speech.h"
 #include "storage/StorageError.h"
@@ -6,8 +6,6 @@
 
 #include <cerrno>
 #include <system_error>
-
-namespace dialogs {
 
 namespace {
 
@@ -77,5 +75,3 @@ QString FailureText(std::exception_ptr failure)
         return QStringLiteral("Neznámá chyba");
     }
 }
-
-} // namespace dialogs

@@ -1,0 +1,10 @@
+#pragma once
+// The user's (Czech) text of a failure that ends a command, as the general
+// error report shows it: a file-system failure as its path and what went
+// wrong, a speech failure as what failed and the engine's reason; any other
+// failure shows its own text. The main window installs it in the report.
+#include <QString>
+
+#include <exception>
+
+QString FailureText(std::exception_ptr failure);
