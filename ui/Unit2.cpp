@@ -9,6 +9,7 @@
 #include "widgets/Encoding.h"
 #include "widgets/FormBuilding.h"
 #include "widgets/KeyPreview.h"
+#include "widgets/LessonTexts.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/StringAlignGrid.h"
 
@@ -21,6 +22,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 TForm2* Form2 = nullptr;
@@ -143,87 +145,6 @@ std::optional<std::string> TForm2::LessonPath()
         course, encoding::ToPath(number), FWords ? storage::LessonKind::Words : storage::LessonKind::Phrases));
 }
 
-namespace {
-
-// Texts go to and from Windows-1250 in one piece, joined by line feeds (no
-// lesson text holds one), because setting up a converter costs far more
-// than converting one short text. Should a text hold a line feed after all,
-// each text is converted on its own.
-constexpr char kJoint = '\n';
-
-std::vector<QStringList> DecodeItems(const std::vector<storage::Item>& items)
-{
-    std::string joined;
-    std::size_t size = 0;
-    for (const storage::Item& item : items)
-        size += item.english.size() + item.czech.size() + 2;
-    joined.reserve(size);
-    for (const storage::Item& item : items) {
-        joined += item.english;
-        joined += kJoint;
-        joined += item.czech;
-        joined += kJoint;
-    }
-    const QString texts = encoding::FromAnsi(joined);
-
-    std::vector<QStringList> rows;
-    rows.reserve(items.size());
-    qsizetype from = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const qsizetype english = texts.indexOf(QLatin1Char(kJoint), from);
-        const qsizetype czech = english < 0 ? -1 : texts.indexOf(QLatin1Char(kJoint), english + 1);
-        if (czech < 0)
-            break;
-        rows.push_back({texts.mid(from, english - from), texts.mid(english + 1, czech - english - 1)});
-        from = czech + 1;
-    }
-    if (rows.size() != items.size() || from != texts.size()) {
-        rows.clear();
-        for (const storage::Item& item : items)
-            rows.push_back({encoding::FromAnsi(item.english), encoding::FromAnsi(item.czech)});
-    }
-    return rows;
-}
-
-// Rows 1 .. RowCount-1 of the grid as (English, Czech) in Windows-1250.
-std::vector<storage::Item> GridRows(const TStringAlignGrid& grid)
-{
-    const int count = grid.RowCount();
-    const std::size_t rowCount = static_cast<std::size_t>(count > 1 ? count - 1 : 0);
-    QString joined;
-    qsizetype size = 0;
-    for (int row = 1; row < count; ++row)
-        size += grid.Cell(0, row).size() + grid.Cell(1, row).size() + 2;
-    joined.reserve(size);
-    for (int row = 1; row < count; ++row) {
-        joined += grid.Cell(0, row);
-        joined += QLatin1Char(kJoint);
-        joined += grid.Cell(1, row);
-        joined += QLatin1Char(kJoint);
-    }
-    const std::string bytes = encoding::ToAnsi(joined);
-
-    std::vector<storage::Item> rows;
-    rows.reserve(rowCount);
-    std::size_t from = 0;
-    for (std::size_t i = 0; i < rowCount; ++i) {
-        const std::size_t english = bytes.find(kJoint, from);
-        const std::size_t czech = english == std::string::npos ? english : bytes.find(kJoint, english + 1);
-        if (czech == std::string::npos)
-            break;
-        rows.push_back({bytes.substr(from, english - from), bytes.substr(english + 1, czech - english - 1)});
-        from = czech + 1;
-    }
-    if (rows.size() != rowCount || from != bytes.size()) {
-        rows.clear();
-        for (int row = 1; row < count; ++row)
-            rows.push_back({encoding::ToAnsi(grid.Cell(0, row)), encoding::ToAnsi(grid.Cell(1, row))});
-    }
-    return rows;
-}
-
-} // namespace
-
 std::optional<std::string> TForm2::ExistingLessonPath()
 {
     std::optional<std::string> path = LessonPath();
@@ -245,7 +166,7 @@ void TForm2::SaveNewLesson()
         dialogs::ShowMessage(QStringLiteral("Lekce už existuje"));
         return;
     }
-    const int written = storage::WriteLessonItems(*path, GridRows(*SAG1));
+    const int written = storage::WriteLessonItems(*path, encoding::LessonFromGrid(*SAG1, 1));
     if (written == 0) {
         // Nothing complete to keep: the lesson is not created.
         storage::DeleteLesson(*path);
@@ -263,7 +184,7 @@ void TForm2::SaveCorrectedLesson()
     if (!path)
         return;
     // An empty grid leaves an empty lesson, which still counts as one.
-    storage::WriteLessonItems(*path, GridRows(*SAG1));
+    storage::WriteLessonItems(*path, encoding::LessonFromGrid(*SAG1, 1));
 }
 
 void TForm2::LoadLesson()
@@ -273,9 +194,12 @@ void TForm2::LoadLesson()
         return;
     // Read everything before the grid changes: a read that fails leaves the
     // grid as it was.
-    const std::vector<QStringList> rows = DecodeItems(storage::ReadLessonItems(*path));
+    storage::ItemTable items;
+    storage::ReadLessonItems(*path, items);
+    auto texts = std::make_shared<const encoding::LessonTexts>(std::move(items));
     // The header, one row per item and 100 empty rows to go on typing in.
-    SAG1->setRows(1, rows, static_cast<int>(rows.size()) + 101);
+    const int rows = texts->rowCount() + 101;
+    SAG1->setRowTexts(1, std::move(texts), rows);
 }
 
 bool TForm2::AutomaticSave()
@@ -406,7 +330,7 @@ void TForm2::CopyRows()
     }
     std::vector<QStringList> rows(static_cast<std::size_t>(bottom - top + 1), QStringList(right - left + 1, QString()));
     for (const QModelIndex& cell : cells)
-        rows[static_cast<std::size_t>(cell.row() - top)][cell.column() - left] = cell.data().toString();
+        rows[static_cast<std::size_t>(cell.row() - top)][cell.column() - left] = cell.data(Qt::EditRole).toString(); // whole, not as shown
     QGuiApplication::clipboard()->setText(clipboard::FormatRows(rows));
 }
 

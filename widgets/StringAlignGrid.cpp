@@ -140,6 +140,20 @@ public:
     }
 
 protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // Only what can show is laid out, so a long text paints as fast as a
+        // short one: a cell never shows two characters in one pixel (bar
+        // characters of no width at all).
+        const qsizetype fits = option->rect.isValid() ? 2 * qsizetype{option->rect.width()} + 16
+                                                      : widgets::StringGridModel::kDisplayLimit;
+        if (option->text.size() > fits)
+            option->text.truncate(fits);
+    }
+
+public:
+protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress) {
@@ -292,6 +306,18 @@ void TStringAlignGrid::setRows(int firstRow, const std::vector<QStringList>& row
     if (firstRow < 0)
         return;
     resetKeeping([&] { model_->assignRows(firstRow, rows, rowCount); });
+}
+
+void TStringAlignGrid::setRowTexts(int firstRow, std::shared_ptr<const widgets::GridTexts> texts, int rowCount)
+{
+    if (firstRow < 0 || !texts)
+        return;
+    resetKeeping([&] { model_->assignTexts(firstRow, std::move(texts), rowCount); });
+}
+
+const widgets::GridTexts* TStringAlignGrid::loadedCell(int col, int row, int* textsRow) const
+{
+    return model_->loadedCell(col, row, textsRow);
 }
 
 void TStringAlignGrid::clearRows(int firstRow)

@@ -24,11 +24,13 @@
 #include <QTableView>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLineEdit;
 
 namespace widgets {
+class GridTexts;
 class StringGridModel;
 class StringGridDelegate;
 class StringGridEditor;
@@ -75,6 +77,15 @@ public:
     // the rows given. An edit in progress is discarded; the cursor and the
     // first visible row stay where they were, within the new size.
     void setRows(int firstRow, const std::vector<QStringList>& rows, int rowCount = -1);
+    // The same with texts that are read only when a cell is shown or asked
+    // for (see GridTexts): a lesson of millions of rows loads at the cost of
+    // its bytes. Cells written later are kept in front of them.
+    void setRowTexts(int firstRow, std::shared_ptr<const widgets::GridTexts> texts, int rowCount = -1);
+    // The texts that cell (col, row) still shows as they were given to
+    // setRowTexts, and the row of them it shows; nullptr once the cell has been
+    // written, or when it holds no such text. Lets a caller that gave the
+    // texts take a long lesson back without converting every cell.
+    const widgets::GridTexts* loadedCell(int col, int row, int* textsRow) const;
     // Empties every text of the rows from firstRow on (the row count stays).
     // An edit in progress is discarded.
     void clearRows(int firstRow = 1);

@@ -1,0 +1,127 @@
+// A lesson in the grid: decoded only where it is read, and taken back as the
+// same bytes where nothing was typed; typed cells are converted.
+#include "widgets/LessonTexts.h"
+#include "widgets/StringAlignGrid.h"
+#include "widgets/StringGridModel.h"
+
+#include <QAbstractItemModelTester>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using storage::Item;
+
+// "žluťoučký kůň", "čeština" in Windows-1250, a byte of no character (0x81),
+// and a row of two empty texts.
+const std::vector<Item> kLesson = {
+    {"yellow horse", "\x9elu\x9dou\xe8k\xfd k\xf9\xf2"},
+    {"Czech", "\xe8" "e\x9atina"},
+    {"odd \x81 byte", "x"},
+    {"", ""},
+};
+
+class LessonTextsTest : public ::testing::Test {
+protected:
+    TStringAlignGrid grid{nullptr, 2, 100};
+    QAbstractItemModelTester tester{grid.model(), QAbstractItemModelTester::FailureReportingMode::Warning};
+
+    void Load()
+    {
+        grid.setRowTexts(1, std::make_shared<const encoding::LessonTexts>(storage::ItemTable::From(kLesson)),
+                         static_cast<int>(kLesson.size()) + 101);
+    }
+    std::vector<Item> Saved() const { return encoding::LessonFromGrid(grid, 1).ToItems(); }
+    // The lesson's rows followed by the empty rows below them.
+    static std::vector<Item> WithEmptyRows(std::vector<Item> items, std::size_t rows)
+    {
+        items.resize(rows);
+        return items;
+    }
+};
+
+TEST_F(LessonTextsTest, CellsShowTheDecodedTexts)
+{
+    Load();
+    EXPECT_EQ(grid.RowCount(), 105);
+    EXPECT_EQ(grid.Cell(1, 1), QStringLiteral("žluťoučký kůň"));
+    EXPECT_EQ(grid.Cell(1, 2), QStringLiteral("čeština"));
+    EXPECT_EQ(grid.Cell(0, 4), QString());
+    EXPECT_EQ(grid.Cell(0, 5), QString()); // below the lesson
+    EXPECT_EQ(grid.model()->index(0, 1).data(Qt::DisplayRole).toString(), QStringLiteral("žluťoučký kůň"));
+}
+
+TEST_F(LessonTextsTest, UntouchedCellsGoBackAsTheSameBytes)
+{
+    Load();
+    EXPECT_EQ(Saved(), WithEmptyRows(kLesson, 104));
+}
+
+TEST_F(LessonTextsTest, TypedCellsAreConvertedInFrontOfTheLesson)
+{
+    Load();
+    int textsRow = -1;
+    EXPECT_NE(grid.loadedCell(0, 2, &textsRow), nullptr);
+    EXPECT_EQ(textsRow, 1);
+    grid.setCell(0, 2, QStringLiteral("Czech language"));
+    grid.setCell(1, 4, QStringLiteral("prázdný"));
+    grid.setCell(0, 6, QStringLiteral("below"));
+    EXPECT_EQ(grid.loadedCell(0, 2, &textsRow), nullptr);
+    EXPECT_NE(grid.loadedCell(1, 2, &textsRow), nullptr);
+
+    std::vector<Item> expected = WithEmptyRows(kLesson, 104);
+    expected[1].english = "Czech language";
+    expected[3].czech = "pr\xe1zdn\xfd";
+    expected[5].english = "below";
+    EXPECT_EQ(Saved(), expected);
+
+    // A typed text with a line feed cannot ride in the joined piece.
+    grid.setCell(0, 1, QStringLiteral("two\nlines"));
+    expected[0].english = "two\nlines";
+    EXPECT_EQ(Saved(), expected);
+}
+
+TEST_F(LessonTextsTest, ClearingAndShrinkingDropTheLoadedRows)
+{
+    Load();
+    grid.setRowCount(3);
+    EXPECT_EQ(Saved(), (std::vector<Item>{kLesson[0], kLesson[1]}));
+    grid.setRowCount(10); // what was dropped does not come back
+    EXPECT_EQ(grid.Cell(0, 3), QString());
+    grid.clearRows(2);
+    EXPECT_EQ(grid.Cell(1, 1), QStringLiteral("žluťoučký kůň"));
+    EXPECT_EQ(grid.Cell(1, 2), QString());
+    grid.clearRows(1);
+    EXPECT_EQ(grid.Cell(1, 1), QString());
+    int textsRow = 0;
+    EXPECT_EQ(grid.loadedCell(1, 1, &textsRow), nullptr);
+}
+
+TEST_F(LessonTextsTest, AnotherLoadOverOnlySomeRowsKeepsTheRest)
+{
+    Load();
+    grid.setCell(0, 3, QStringLiteral("typed"));
+    grid.setRowTexts(3, std::make_shared<const encoding::LessonTexts>(storage::ItemTable::From({{"new", "nov\xfd"}})));
+    EXPECT_EQ(grid.Cell(1, 1), QStringLiteral("žluťoučký kůň"));
+    EXPECT_EQ(grid.Cell(0, 3), QStringLiteral("new"));
+    EXPECT_EQ(grid.Cell(1, 4), QString());
+    EXPECT_EQ(grid.RowCount(), 105);
+}
+
+TEST_F(LessonTextsTest, LongTextsAreShownOnlyAsFarAsTheyCanShow)
+{
+    std::vector<Item> lesson = {{std::string(1'000'000, 'e'), "kr\xe1tk\xfd"}};
+    grid.setRowTexts(1, std::make_shared<const encoding::LessonTexts>(storage::ItemTable::From(lesson)));
+    const QString shown = grid.model()->index(0, 0).data(Qt::DisplayRole).toString();
+    EXPECT_EQ(shown.size(), widgets::StringGridModel::kDisplayLimit);
+    EXPECT_EQ(grid.model()->index(0, 0).data(Qt::EditRole).toString().size(), 1'000'000);
+    grid.setCell(1, 1, QString(2'000'000, u'c'));
+    EXPECT_EQ(grid.model()->index(0, 1).data(Qt::DisplayRole).toString().size(), widgets::StringGridModel::kDisplayLimit);
+    EXPECT_EQ(grid.Cell(1, 1).size(), 2'000'000);
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// A lesson in the editor's grid. Its Windows-1250 bytes stay as they were
+// read, and only the cells that are shown or asked for are decoded; saving
+// takes the unchanged cells' bytes back as they are and converts only the
+// cells typed since.
+#include "storage/ItemTable.h"
+#include "widgets/GridTexts.h"
+
+#include <QStringDecoder>
+
+#include <string_view>
+
+class TStringAlignGrid;
+
+namespace encoding {
+
+class LessonTexts final : public widgets::GridTexts {
+public:
+    // Column 0 holds the English texts, column 1 the Czech ones. Raises
+    // std::length_error for more rows than a grid can count.
+    explicit LessonTexts(storage::ItemTable items);
+
+    int rowCount() const override { return static_cast<int>(items_.size()); }
+    int colCount() const override { return 2; }
+    QString text(int col, int row, qsizetype limit = -1) const override;
+    std::string_view Bytes(int col, int row) const;
+
+private:
+    storage::ItemTable items_;
+    mutable QStringDecoder decoder_;
+};
+
+// Rows firstRow .. RowCount-1 of a two-column grid as Windows-1250 items
+// (English, Czech). A cell still showing a LessonTexts text gives its bytes
+// unchanged. The others are converted in one piece, joined by line feeds,
+// because setting up a conversion costs far more than converting one short
+// text; should a text hold a line feed after all, each is converted alone.
+storage::ItemTable LessonFromGrid(const TStringAlignGrid& grid, int firstRow);
+
+} // namespace encoding
