@@ -256,8 +256,8 @@ void TForm3::Render()
         QAccessible::updateAccessibility(&event);
     }
     st2->setColor(FSession.AnswerHighlighted() ? kMarked : widgets::ButtonFace());
-    st3->setText(QString::fromStdString(FSession.PositionText()));
-    st4->setText(QString::fromStdString(FSession.CountText()));
+    st3->setFittedText(QString::fromStdString(FSession.PositionText()));
+    st4->setFittedText(QString::fromStdString(FSession.CountText()));
     BitBtn2->setEnabled(FSession.NextEnabled());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -73,6 +74,20 @@ void StaticText::setColor(const QColor& color)
     QPalette p = palette();
     p.setColor(QPalette::Window, color);
     setPalette(p);
+}
+
+void StaticText::setFittedText(const QString& text)
+{
+    if (!designFont_)
+        designFont_ = font();
+    QFont fitted = *designFont_;
+    const int room = contentsRect().width() - 2 * margin() - 2; // as QLabel leaves it
+    // Down a pixel at a time, to no less than 5 pixels.
+    for (int pixels = QFontInfo(fitted).pixelSize(); pixels > 5 && QFontMetrics(fitted).horizontalAdvance(text) > room;)
+        fitted.setPixelSize(--pixels);
+    if (fitted != font())
+        setFont(fitted);
+    setText(text);
 }
 
 void StaticText::mouseReleaseEvent(QMouseEvent* event)

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class QRadioButton;
@@ -33,6 +34,10 @@ public:
     explicit StaticText(QWidget* parent = nullptr, Qt::Alignment alignment = Qt::AlignLeft);
     void setColor(const QColor& color);
     QColor color() const { return color_; }
+    // Sets the text in the designed font when it fits the control's width,
+    // otherwise in the largest smaller size that does: a long number stays
+    // whole in a small counter.
+    void setFittedText(const QString& text);
 
 signals:
     void clicked();
@@ -42,6 +47,7 @@ protected:
 
 private:
     QColor color_;
+    std::optional<QFont> designFont_; // the font before any fitting
 };
 
 // Panel with a raised (or lowered) bevel.
