@@ -6,12 +6,14 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QValidator>
 
 #include <algorithm>
+#include <limits>
 #include <cstddef>
 
 namespace {
@@ -83,35 +85,140 @@ private:
     mutable QString baseline_;
 };
 
+// The cell editor. A long text is edited through a window: the line edit
+// holds only the part around the cursor, and the parts before and after it
+// wait aside, so a keystroke lays out what can show rather than the whole
+// text. The window moves with the cursor. What needs the whole text at once
+// (selecting to its start or end, or all of it) gets it.
 class StringGridEditor final : public QLineEdit {
 public:
+    // Characters on either side of the cursor when the window is placed, and
+    // how near an edge of the window the cursor may come before it moves:
+    // more than any screen shows of a cell.
+    static constexpr qsizetype kHalfWindow = 4096;
+    static constexpr qsizetype kMargin = 1536;
+
     StringGridEditor(TStringAlignGrid* grid, QWidget* parent)
         : QLineEdit(parent)
         , grid_(grid)
         , filter_(new InsertionFilter(grid, this))
     {
         setFrame(false);
+        setMaxLength(std::numeric_limits<int>::max()); // not QLineEdit's 32767
         setValidator(filter_);
         connect(this, &QLineEdit::inputRejected, this, [] { widgets::Beep(); });
     }
 
     void load(const QString& text)
     {
-        filter_->setBaseline(text);
-        setText(text);
+        head_.clear();
+        tail_.clear();
+        showPart(text, text.size(), text.size());
+    }
+
+    // The cell's text as edited.
+    QString fullText() const
+    {
+        if (head_.isEmpty() && tail_.isEmpty())
+            return text();
+        return head_ + text() + tail_;
     }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
+        prepareFor(event);
         QLineEdit::keyPressEvent(event);
+        followCursor();
         if (!event->isAccepted())
             grid_->editorKeyUnused(event);
     }
 
 private:
+    bool windowed() const { return !head_.isEmpty() || !tail_.isEmpty(); }
+
+    // Shows the text's part around `cursor`, or all of it when it is short.
+    void showPart(const QString& text, qsizetype cursor, qsizetype anchor)
+    {
+        qsizetype from = 0;
+        qsizetype to = text.size();
+        if (text.size() > 4 * kHalfWindow) {
+            from = std::clamp<qsizetype>(cursor - kHalfWindow, 0, text.size() - 2 * kHalfWindow);
+            to = from + 2 * kHalfWindow;
+        }
+        head_ = text.left(from);
+        tail_ = text.mid(to);
+        const QString part = from == 0 && to == text.size() ? text : text.mid(from, to - from);
+        filter_->setBaseline(part);
+        setText(part);
+        anchor = std::clamp(anchor - from, qsizetype{0}, part.size());
+        cursor = std::clamp(cursor - from, qsizetype{0}, part.size());
+        if (anchor == cursor)
+            setCursorPosition(static_cast<int>(cursor));
+        else
+            setSelection(static_cast<int>(anchor), static_cast<int>(cursor - anchor));
+    }
+
+    // Keys that reach beyond the window get the whole text first, except
+    // plain Home and End, which move the window to the text's start or end.
+    // A window selected whole (as the view selects a cell's text when it
+    // opens the editor) stands for the whole text selected.
+    void prepareFor(QKeyEvent* event)
+    {
+        if (!windowed())
+            return;
+        const bool shift = event->modifiers() & Qt::ShiftModifier;
+        const bool allSelected = selectionStart() == 0 && selectedText().size() == text().size() && !text().isEmpty();
+        const int key = event->key();
+        const bool backward = key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Home || key == Qt::Key_PageUp;
+        const bool forward = key == Qt::Key_Right || key == Qt::Key_Down || key == Qt::Key_End || key == Qt::Key_PageDown;
+        const bool toStart = event->matches(QKeySequence::MoveToStartOfLine)
+            || event->matches(QKeySequence::MoveToStartOfDocument) || (allSelected && !shift && backward);
+        const bool toEnd = event->matches(QKeySequence::MoveToEndOfLine)
+            || event->matches(QKeySequence::MoveToEndOfDocument) || (allSelected && !shift && forward);
+        if (!shift && (toStart || toEnd)) {
+            const QString text = fullText();
+            const qsizetype at = toStart ? 0 : text.size();
+            showPart(text, at, at);
+            return;
+        }
+        const bool wide = allSelected || event->matches(QKeySequence::SelectAll)
+            || event->matches(QKeySequence::SelectStartOfLine) || event->matches(QKeySequence::SelectEndOfLine)
+            || event->matches(QKeySequence::SelectStartOfDocument) || event->matches(QKeySequence::SelectEndOfDocument);
+        if (wide) {
+            const qsizetype at = head_.size() + cursorPosition();
+            const QString text = fullText();
+            head_.clear();
+            tail_.clear();
+            filter_->setBaseline(text);
+            setText(text);
+            if (allSelected)
+                selectAll();
+            else
+                setCursorPosition(static_cast<int>(at));
+        }
+    }
+
+    // Moves the window when the cursor nears one of its edges, or windows a
+    // long text again once nothing is selected across it.
+    void followCursor()
+    {
+        if (hasSelectedText())
+            return;
+        const qsizetype cursor = cursorPosition();
+        const bool nearStart = !head_.isEmpty() && cursor < kMargin;
+        const bool nearEnd = !tail_.isEmpty() && text().size() - cursor < kMargin;
+        const bool whole = !windowed() && text().size() > 4 * kHalfWindow;
+        if (nearStart || nearEnd || whole) {
+            const qsizetype at = head_.size() + cursor;
+            showPart(fullText(), at, at);
+        }
+    }
+
     TStringAlignGrid* grid_;
     InsertionFilter* filter_;
+    QString head_; // the text before the window
+    QString tail_; // the text after it
 };
 
 class StringGridDelegate final : public QStyledItemDelegate {
@@ -136,7 +243,7 @@ public:
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+        model->setData(index, static_cast<StringGridEditor*>(editor)->fullText(), Qt::EditRole);
     }
 
 protected:

@@ -506,4 +506,74 @@ TEST(HiddenGridTest, WorksWithoutEverBeingShown)
     EXPECT_EQ(grid.TopRow(), 200);
 }
 
+// Where two long texts part (no dump of 100,000 characters on failure).
+::testing::AssertionResult SameText(const QString& actual, const QString& expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    qsizetype at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                         << ", first difference at " << at << ": \""
+                                         << actual.mid(at, 20).toStdString() << "\" instead of \""
+                                         << expected.mid(at, 20).toStdString() << "\"";
+}
+
+// A long text is edited through a window around the cursor; whatever the
+// keys do, the cell gets the whole text back with just their change.
+TEST_F(GridTest, LongTextsAreEditedWhole)
+{
+    QString text;
+    for (int i = 0; text.size() < 100'000; ++i)
+        text += QString::number(i) + QLatin1Char(' ');
+    grid_->setCell(0, 1, text);
+    grid_->setCursor(0, 1);
+    const auto edit = [&] {
+        press(Qt::Key_F2);
+        return grid_->cellEditor() != nullptr;
+    };
+
+    ASSERT_TRUE(edit());
+    EXPECT_LT(grid_->cellEditor()->text().size(), 10'000); // only a window of it
+    press(Qt::Key_End);
+    type(QStringLiteral("!"));
+    press(Qt::Key_Home);
+    type(QStringLiteral("<"));
+    // Near the window's end, the window moves on with the cursor.
+    QLineEdit* editor = grid_->cellEditor();
+    editor->setCursorPosition(static_cast<int>(editor->text().size()) - 10);
+    const qsizetype at = editor->text().size() - 10 - 1; // in the text before "<"
+    press(Qt::Key_Right);
+    type(QStringLiteral("|"));
+    grid_->commitEdit();
+    QString expected = QLatin1Char('<') + text + QLatin1Char('!');
+    expected.insert(at + 2, QLatin1Char('|'));
+    EXPECT_TRUE(SameText(grid_->Cell(0, 1), expected));
+
+    // Selecting to the start takes the whole text.
+    ASSERT_TRUE(edit());
+    press(Qt::Key_End);
+    press(Qt::Key_Left);
+    press(Qt::Key_Home, Qt::ShiftModifier);
+    press(Qt::Key_Delete);
+    grid_->commitEdit();
+    EXPECT_TRUE(SameText(grid_->Cell(0, 1), QStringLiteral("!")));
+
+    // Opening the editor selects the text, all of it: typing replaces it.
+    grid_->setCell(0, 1, text);
+    ASSERT_TRUE(edit());
+    type(QStringLiteral("new"));
+    grid_->commitEdit();
+    EXPECT_EQ(grid_->Cell(0, 1), QStringLiteral("new"));
+
+    // Past QLineEdit's usual limit of 32767 characters nothing is cut off.
+    grid_->setCell(0, 1, QString(40'000, u'a'));
+    ASSERT_TRUE(edit());
+    press(Qt::Key_End);
+    type(QStringLiteral("b"));
+    grid_->commitEdit();
+    EXPECT_TRUE(SameText(grid_->Cell(0, 1), QString(40'000, u'a') + QLatin1Char('b')));
+}
+
 } // namespace
