@@ -21,6 +21,18 @@ storage = medians("storage_bench")
 drill = medians("drill_bench")
 editor = medians("editor_bench")
 test = medians("test_command_bench")
+grid = medians("grid_bench")
+
+
+def median_counter(name, benchmark, counter):
+    """The median of one counter of a benchmark, over its repetitions."""
+    data = json.loads((out / f"{name}.json").read_text())
+    return next(b[counter] for b in data["benchmarks"]
+                if b["run_name"].startswith(benchmark) and b.get("aggregate_name") == "median")
+
+
+spoken = median_counter("speech_bench", "BM_SpeakLongestText", "audio_s")
+phrase = median_counter("speech_bench", "BM_SpeakPhrase", "audio_s")
 startup = {m.group(1): float(m.group(2)) for m in
            re.finditer(r"^(\S+)\s+median\s+([\d.]+) ms", (out / "startup.txt").read_text(), re.M)}
 lexidril = next(v for k, v in startup.items() if k.endswith("/lexidril"))
@@ -50,6 +62,10 @@ rows = [
      "storage floor", find(test, "BM_StorageFloor"), 3.0, 100.0),
     ('"Načti" of a 50,000-item lesson', find(editor, "BM_LoadLesson"), "", None, None, 200.0),
     ("Saving a 50,000-item lesson", find(editor, "BM_SaveLesson"), "", None, None, 200.0),
+    ("Keystroke in a 1 MB cell, until painted", find(grid, "BM_KeystrokeInLongCell"), "", None, None, 20.0),
+    ("Repaint of a grid of 1 MB cells", find(grid, "BM_RepaintLongCells"), "", None, None, 20.0),
+    ("Speaking a 1 MB English text: length of the speech", spoken * 1000,
+     "an ordinary phrase", phrase * 1000, None, 30000.0),
     ("Start-up to main window on screen", lexidril, "minimal Qt window", peer, 1.5, None),
 ]
 
