@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <memory>
@@ -84,6 +85,17 @@ std::vector<std::string> LoadCourseList(const std::string& path, const std::stri
     return ReadCourseList(path);
 }
 
+std::vector<std::string> ReadCurrentCourseList(const std::string& path)
+{
+    try {
+        return ReadCourseList(path);
+    } catch (const StorageError& e) {
+        if (e.code() != ENOENT)
+            throw;
+    }
+    return {};
+}
+
 void WriteCourseList(const std::string& path, const std::vector<std::string>& names)
 {
     std::string bytes;
@@ -91,7 +103,7 @@ void WriteCourseList(const std::string& path, const std::vector<std::string>& na
         bytes += name;
         bytes += "\r\n";
     }
-    fileio::WriteFileAtomically(path, bytes);
+    fileio::WriteWholeFile(path, bytes);
 }
 
 bool CreateCourseFolder(const std::string& course)
@@ -99,6 +111,12 @@ bool CreateCourseFolder(const std::string& course)
     // A folder that differs from the name only in letter case is the
     // course's folder already: no twin of it is made.
     return !course.empty() && ::mkdir(FindPath(course).c_str(), 0777) == 0;
+}
+
+bool RemoveEmptyCourseFolder(const std::string& course)
+{
+    // rmdir() itself refuses a folder that holds anything.
+    return !course.empty() && ::rmdir(course.c_str()) == 0;
 }
 
 LessonCounts CountLessons(const std::string& course)

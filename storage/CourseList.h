@@ -17,12 +17,22 @@ std::vector<std::string> ReadCourseList(const std::string& path);
 // firstLine followed by CR LF.
 std::vector<std::string> LoadCourseList(const std::string& path, const std::string& firstLine);
 
-// Replaces the file with every name followed by CR LF (atomically).
+// The list as it is on disk at this moment, for adding to it: another copy
+// of the program may have added a course since it was loaded. A missing file
+// is an empty list; a file that cannot be read raises StorageError.
+std::vector<std::string> ReadCurrentCourseList(const std::string& path);
+
+// Writes the file anew: every name followed by CR LF (see
+// fileio::WriteWholeFile for what a write keeps and guarantees).
 void WriteCourseList(const std::string& path, const std::vector<std::string>& names);
 
 // Creates one folder; false when it could not be created (no message), and
 // when a folder stands for the name in another letter case (FindPath).
 bool CreateCourseFolder(const std::string& course);
+
+// Removes a course folder again if it is still empty; false when it was not
+// removed.
+bool RemoveEmptyCourseFolder(const std::string& course);
 
 struct LessonCounts {
     int words = 0;

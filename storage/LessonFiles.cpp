@@ -83,9 +83,9 @@ std::size_t FindEndMark(const char* bytes, std::size_t from, std::size_t size)
 
 } // namespace
 
-void ReadLessonItems(const std::string& path, ItemTable& into)
+void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp)
 {
-    const int fd = fileio::OpenRegularFile(path);
+    const int fd = fileio::OpenRegularFile(path, stamp);
     fileio::FileCloser closer(fd);
 
     // The file goes straight into the free end of the arena, in reads that
@@ -143,10 +143,10 @@ void ReadLessonItems(const std::string& path, ItemTable& into)
     }
 }
 
-std::vector<Item> ReadLessonItems(const std::string& path)
+std::vector<Item> ReadLessonItems(const std::string& path, FileStamp* stamp)
 {
     ItemTable table;
-    ReadLessonItems(path, table);
+    ReadLessonItems(path, table, stamp);
     return table.ToItems();
 }
 
@@ -155,7 +155,8 @@ namespace {
 // Lays the complete rows (both texts non-empty) out in one buffer of the
 // exact size, so the file takes one write; returns how many there were.
 template <class Rows, class English, class Czech>
-int WriteRows(const std::string& path, const Rows& rows, std::size_t count, English english, Czech czech)
+int WriteRows(const std::string& path, const Rows& rows, std::size_t count, English english, Czech czech,
+              FileStamp* stamp)
 {
     const auto complete = [&](std::size_t i) { return !english(rows, i).empty() && !czech(rows, i).empty(); };
     std::size_t size = 0;
@@ -182,24 +183,26 @@ int WriteRows(const std::string& path, const Rows& rows, std::size_t count, Engl
         *out++ = '\r';
         *out++ = '\n';
     }
-    fileio::WriteFileAtomically(path, bytes);
+    const FileStamp version = fileio::WriteWholeFile(path, bytes);
+    if (stamp)
+        *stamp = version;
     return written;
 }
 
 } // namespace
 
-int WriteLessonItems(const std::string& path, const std::vector<Item>& rows)
+int WriteLessonItems(const std::string& path, const std::vector<Item>& rows, FileStamp* stamp)
 {
     return WriteRows(
         path, rows, rows.size(), [](const auto& r, std::size_t i) -> std::string_view { return r[i].english; },
-        [](const auto& r, std::size_t i) -> std::string_view { return r[i].czech; });
+        [](const auto& r, std::size_t i) -> std::string_view { return r[i].czech; }, stamp);
 }
 
-int WriteLessonItems(const std::string& path, const ItemTable& rows)
+int WriteLessonItems(const std::string& path, const ItemTable& rows, FileStamp* stamp)
 {
     return WriteRows(
         path, rows, rows.size(), [](const auto& r, std::size_t i) { return r.English(i); },
-        [](const auto& r, std::size_t i) { return r.Czech(i); });
+        [](const auto& r, std::size_t i) { return r.Czech(i); }, stamp);
 }
 
 void DeleteLesson(const std::string& path)

@@ -2,6 +2,7 @@
 // Lesson files: <course>/<n>.slo (words) and <course>/<n>.fra (phrases), one
 // item per line, "English;Czech", CR LF. Texts are bytes as they stand
 // (Windows-1250); nothing here converts them. Failures raise StorageError.
+#include "storage/FileStamp.h"
 #include "storage/Item.h"
 #include "storage/ItemTable.h"
 
@@ -32,16 +33,19 @@ bool LessonExists(const std::string& path);
 // at, and no memory is set aside for it. The file's bytes are read straight
 // into the table and split there, so a lesson costs its size and eight
 // bytes a line. A lesson too large for one table raises StorageError (EFBIG);
-// on any failure `into` keeps the items it had.
-void ReadLessonItems(const std::string& path, ItemTable& into);
+// on any failure `into` keeps the items it had. When stamp is given it
+// receives the version of the file that was read.
+void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp = nullptr);
 // The same as a list of separate items, for small lessons.
-std::vector<Item> ReadLessonItems(const std::string& path);
+std::vector<Item> ReadLessonItems(const std::string& path, FileStamp* stamp = nullptr);
 
 // Writes the complete rows (both texts non-empty) with CR LF line ends and
-// returns how many lines were written. The previous file stays untouched
-// unless the whole new contents reached the disk.
-int WriteLessonItems(const std::string& path, const std::vector<Item>& rows);
-int WriteLessonItems(const std::string& path, const ItemTable& rows);
+// returns how many lines were written; stamp, when given, receives the
+// version of the file written. The lesson is replaced atomically where it can
+// be and rewritten in place where it must be (see fileio::WriteWholeFile);
+// a failure is always raised.
+int WriteLessonItems(const std::string& path, const std::vector<Item>& rows, FileStamp* stamp = nullptr);
+int WriteLessonItems(const std::string& path, const ItemTable& rows, FileStamp* stamp = nullptr);
 
 void DeleteLesson(const std::string& path);
 

@@ -125,6 +125,34 @@ TEST_F(CourseList, CreateCourseFolderMakesOneNewFolder)
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+TEST_F(CourseList, TheCurrentListIsWhatIsOnDiskNow)
+{
+    EXPECT_TRUE(storage::ReadCurrentCourseList("dir.txt").empty()); // none yet
+    EXPECT_FALSE(testsupport::Exists("dir.txt"));
+    WriteFile("dir.txt", "A\nB");
+    EXPECT_THAT(storage::ReadCurrentCourseList("dir.txt"), ElementsAre("A", "B"));
+
+    chmod("dir.txt", 0);
+    std::optional<StorageError> unreadable;
+    testsupport::WithoutRootOverride(
+        [&] { unreadable = FailureOf([] { storage::ReadCurrentCourseList("dir.txt"); }); });
+    ASSERT_TRUE(unreadable);
+    EXPECT_EQ(unreadable->code(), EACCES);
+}
+
+TEST_F(CourseList, OnlyAnEmptyCourseFolderIsRemoved)
+{
+    ASSERT_TRUE(storage::CreateCourseFolder("Empty"));
+    EXPECT_TRUE(storage::RemoveEmptyCourseFolder("Empty"));
+    EXPECT_FALSE(testsupport::Exists("Empty"));
+
+    ASSERT_TRUE(storage::CreateCourseFolder("Full"));
+    WriteFile("Full/1.slo", "a;b\r\n");
+    EXPECT_FALSE(storage::RemoveEmptyCourseFolder("Full"));
+    EXPECT_EQ(ReadFile("Full/1.slo"), "a;b\r\n");
+    EXPECT_FALSE(storage::RemoveEmptyCourseFolder(""));
+}
+
 TEST_F(CourseList, CountsLessonFilesOnly)
 {
     const std::string course = "Kurz";

@@ -66,7 +66,8 @@ bool Exists(const std::string& path)
 }
 
 namespace {
-constexpr unsigned kOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+constexpr unsigned kOverrides
+    = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER) | (1u << CAP_CHOWN);
 } // namespace
 
 // Capabilities belong to a thread on Linux, and the effective ones can be

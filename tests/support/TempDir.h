@@ -32,7 +32,8 @@ std::vector<std::string> Entries(const std::string& folder);
 
 // While alive, the calling thread obeys file permissions as an ordinary user
 // would, although the tests run as root (it drops the capabilities that let
-// root ignore them, and takes them back at the end).
+// root ignore them or give a file away to another owner, and takes them back
+// at the end).
 class PermissionsObeyed {
 public:
     PermissionsObeyed();
