@@ -15,7 +15,9 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QByteArrayView>
 #include <QGuiApplication>
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -107,15 +109,60 @@ void TForm2::CreateControls()
 
 // --- Openings
 
+namespace {
+
+// A fingerprint of a lesson's rows as the grid holds them (Windows-1250, the
+// loaded cells' bytes as they were read): equal fingerprints mean equal texts
+// in every row, but for a chance of one in 2^64. Rows without text count by
+// their place only, so the empty rows below the last text do not matter.
+std::size_t RowsFingerprint(const storage::ItemTable& rows)
+{
+    std::size_t fingerprint = 0;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const std::string_view english = rows.English(row);
+        const std::string_view czech = rows.Czech(row);
+        if (english.empty() && czech.empty())
+            continue;
+        // Each hash is seeded with the one before, so texts, their order and
+        // the boundaries between them all count.
+        fingerprint = qHash(row, fingerprint);
+        fingerprint = qHash(QByteArrayView(english.data(), static_cast<qsizetype>(english.size())), fingerprint);
+        fingerprint = qHash(QByteArrayView(czech.data(), static_cast<qsizetype>(czech.size())), fingerprint);
+    }
+    return fingerprint;
+}
+
+} // namespace
+
 void TForm2::ClearGrid()
 {
     SAG1->clearRows(1);
     SAG1->setTopRow(1);
+    FSavedRows = RowsFingerprint(encoding::LessonFromGrid(*SAG1, 1));
 }
 
 void TForm2::StartOpening()
 {
     FCourse = Form1 ? Form1->Course() : std::string();
+    FOnDisk.reset();
+}
+
+bool TForm2::RowsChanged() const
+{
+    return RowsFingerprint(encoding::LessonFromGrid(*SAG1, 1)) != FSavedRows;
+}
+
+void TForm2::NoteOnDisk(const std::string& path, const storage::FileStamp& stamp, std::size_t rows)
+{
+    FOnDisk = LessonVersion{path, stamp};
+    FSavedRows = rows;
+}
+
+bool TForm2::MayOverwrite(const std::string& path) const
+{
+    if (FOnDisk && FOnDisk->path == path && storage::StampOf(path) == FOnDisk->stamp)
+        return true;
+    return dialogs::AskYesNo(QStringLiteral("Lekce byla mezitím změněna jinde. Přepsat ji?"));
 }
 
 bool TForm2::EndOpening()
@@ -166,25 +213,34 @@ void TForm2::SaveNewLesson()
         dialogs::ShowMessage(QStringLiteral("Lekce už existuje"));
         return;
     }
-    const int written = storage::WriteLessonItems(*path, encoding::LessonFromGrid(*SAG1, 1));
+    const storage::ItemTable rows = encoding::LessonFromGrid(*SAG1, 1);
+    storage::FileStamp stamp;
+    const int written = storage::WriteLessonItems(*path, rows, &stamp);
     if (written == 0) {
         // Nothing complete to keep: the lesson is not created.
         storage::DeleteLesson(*path);
         return;
     }
+    NoteOnDisk(*path, stamp, RowsFingerprint(rows));
     // From now on this opening corrects the lesson just written.
     ELekce->setEnabled(false);
     FNew = false;
 }
 
-void TForm2::SaveCorrectedLesson()
+bool TForm2::SaveCorrectedLesson()
 {
     SAG1->commitEdit();
     const std::optional<std::string> path = ExistingLessonPath();
     if (!path)
-        return;
+        return true;
+    if (!MayOverwrite(*path))
+        return false;
     // An empty grid leaves an empty lesson, which still counts as one.
-    storage::WriteLessonItems(*path, encoding::LessonFromGrid(*SAG1, 1));
+    const storage::ItemTable rows = encoding::LessonFromGrid(*SAG1, 1);
+    storage::FileStamp stamp;
+    storage::WriteLessonItems(*path, rows, &stamp);
+    NoteOnDisk(*path, stamp, RowsFingerprint(rows));
+    return true;
 }
 
 void TForm2::LoadLesson()
@@ -195,26 +251,38 @@ void TForm2::LoadLesson()
     // Read everything before the grid changes: a read that fails leaves the
     // grid as it was.
     storage::ItemTable items;
-    storage::ReadLessonItems(*path, items);
+    storage::FileStamp stamp;
+    storage::ReadLessonItems(*path, items, &stamp);
+    // The grid gives these bytes back unchanged for every cell not typed in.
+    const std::size_t fingerprint = RowsFingerprint(items);
     auto texts = std::make_shared<const encoding::LessonTexts>(std::move(items));
     // The header, one row per item and 100 empty rows to go on typing in.
     const int rows = texts->rowCount() + 101;
     SAG1->setRowTexts(1, std::move(texts), rows);
+    NoteOnDisk(*path, stamp, fingerprint);
 }
 
 bool TForm2::AutomaticSave()
 {
     try {
-        if (FNew)
+        // The text being typed belongs to the rows.
+        SAG1->commitEdit();
+        // A correction opening without a load never writes its empty grid,
+        // and looking at a lesson never rewrites it: whatever the reading
+        // dropped (a third field, blank lines, what follows an end mark)
+        // stays in the file until the user changes something.
+        if ((!FNew && FNotLoaded) || !RowsChanged())
+            return true;
+        if (FNew) {
             SaveNewLesson();
-        else if (!FNotLoaded)
-            SaveCorrectedLesson();
-        // A correction opening without a load never writes its empty grid.
-        return true;
+            return true;
+        }
+        if (SaveCorrectedLesson())
+            return true;
     } catch (...) {
         dialogs::ReportException(std::current_exception());
-        return dialogs::AskYesNo(QStringLiteral("Lekci se nepodařilo uložit. Zavřít bez uložení?"));
     }
+    return dialogs::AskYesNo(QStringLiteral("Lekci se nepodařilo uložit. Zavřít bez uložení?"));
 }
 
 // --- Event handlers

@@ -1,8 +1,11 @@
 #pragma once
 // The lesson editor window: a two-column grid (English, Czech) in which a
 // lesson is typed, or loaded, corrected and saved.
+#include "storage/FileStamp.h"
+
 #include <QWidget>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -72,12 +75,30 @@ private:
     // The lesson's path when its file exists; otherwise "Lekce neexistuje".
     std::optional<std::string> ExistingLessonPath();
     void SaveNewLesson();
-    void SaveCorrectedLesson();
+    // False when the lesson was changed elsewhere and the user chose not to
+    // overwrite it.
+    bool SaveCorrectedLesson();
     void LoadLesson();
-    // The save of closing; false when it failed and the user keeps the window.
+    // The save of closing and of an editor command while the window is open:
+    // it writes only rows that differ from what this opening last loaded or
+    // saved. False when it did not save and the user keeps the window.
     bool AutomaticSave();
+    bool RowsChanged() const;
+    // Asks before overwriting a lesson written elsewhere since this opening
+    // last read or wrote it.
+    bool MayOverwrite(const std::string& path) const;
+    // The grid's rows are now those of the lesson file at path.
+    void NoteOnDisk(const std::string& path, const storage::FileStamp& stamp, std::size_t rows);
+
+    // The lesson file as this opening last read or wrote it.
+    struct LessonVersion {
+        std::string path;
+        storage::FileStamp stamp;
+    };
 
     std::string FCourse; // the course of the current opening
+    std::optional<LessonVersion> FOnDisk;
+    std::size_t FSavedRows = 0; // fingerprint of the rows last loaded or saved
     bool FSized = false;  // the outer size has been set from the frame
     widgets::KeyPreview* FKeyPreview = nullptr;
 };

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -840,6 +841,194 @@ TEST_F(EditorTest, CtrlCCopiesTheSelectedCellsAsTabSeparatedLines)
     Key(Qt::Key_Return);
     EXPECT_EQ(RowTexts(4), std::make_pair(QStringLiteral("abcabc"), QStringLiteral("pes")));
     EXPECT_TRUE(Texts().empty());
+}
+
+// --- what a save writes, and when
+
+struct stat StatOf(const std::string& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st;
+}
+
+bool SameVersion(const struct stat& a, const struct stat& b)
+{
+    return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
+           && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Everything the reading drops: a third field, a lone CR, blank lines, and
+// what follows an end mark at the start of a line.
+const std::string kDropsOnReading = "a;b;third\r\nlone\rCR;x\r\n\r\n\r\nc;d\r\n\x1a" "after;the mark\r\n";
+
+TEST_F(EditorTest, LookingAtALessonNeverRewritesIt)
+{
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Konec", [this] { Click(Form2->Button3); }},
+        {"close box", [this] { Form2->close(); }},
+        {"another editor command", [this] { Open(form->Button4); }},
+        {"closing the main window", [this] { form->close(); }},
+        {"a cell edited and the edit undone", [this] {
+             Grid()->setFocus();
+             Grid()->setCursor(1, 1);
+             Keys("changed");
+             ASSERT_TRUE(Grid()->isEditing());
+             Key(Qt::Key_Escape);
+             Click(Form2->Button3);
+         }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        Courses({"kurz"}, {{"1.slo", kDropsOnReading}});
+        const struct stat before = StatOf(Lesson("1.slo"));
+        Start();
+        Open(form->Button3);
+        Click(Form2->Button2);
+        ASSERT_EQ(RowTexts(2), std::make_pair(QString("loneCR"), QString("x")));
+        leave();
+        EXPECT_EQ(ReadFile(Lesson("1.slo")), kDropsOnReading);
+        EXPECT_TRUE(SameVersion(StatOf(Lesson("1.slo")), before));
+        EXPECT_TRUE(shown.empty());
+        form.reset();
+    }
+}
+
+TEST_F(EditorTest, UlozitAndCtrlSAlwaysWrite)
+{
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Uložit", [this] { Click(Form2->Button1); }},
+        {"Ctrl+S", [this] { Key(Qt::Key_S, Qt::ControlModifier); }},
+    };
+    for (const auto& [name, save] : ways) {
+        SCOPED_TRACE(name);
+        Courses({"kurz"}, {{"1.slo", kDropsOnReading}});
+        Start();
+        Open(form->Button3);
+        Click(Form2->Button2);
+        Grid()->setFocus();
+        save();
+        EXPECT_EQ(ReadFile(Lesson("1.slo")), "a;b\r\nloneCR;x\r\nc;d\r\n");
+        EXPECT_TRUE(shown.empty());
+        form.reset();
+    }
+}
+
+TEST_F(EditorTest, ALessonChangedElsewhereIsOverwrittenOnlyWhenTheUserSaysSo)
+{
+    const QString overwrite = "Lekce byla mezitím změněna jinde. Přepsat ji?";
+    const QString closeUnsaved = "Lekci se nepodařilo uložit. Zavřít bez uložení?";
+    Courses({"kurz"}, {{"1.slo", "a;b\r\n"}});
+    Start();
+    Open(form->Button3);
+    Click(Form2->Button2);
+    Grid()->setFocus();
+    Grid()->setCursor(0, 2);
+    TypeRow("c", "d");
+
+    // Another program rewrites the lesson in place.
+    WriteFile(Lesson("1.slo"), "x;y\r\nz;w\r\n");
+    answers = {false};
+    Click(Form2->Button1);
+    EXPECT_EQ(Messages(dialogs::Kind::Question), std::vector<QString>{overwrite});
+    EXPECT_EQ(ReadFile(Lesson("1.slo")), "x;y\r\nz;w\r\n");
+    answers = {true};
+    Click(Form2->Button1);
+    EXPECT_EQ(ReadFile(Lesson("1.slo")), "a;b\r\nc;d\r\n");
+    shown.clear();
+    Click(Form2->Button1); // written by this opening: no question
+    EXPECT_TRUE(shown.empty());
+
+    // Another copy of the program replaces it; closing asks, and "Ne" goes
+    // on as a failed save does.
+    Grid()->setFocus();
+    Grid()->setCursor(0, 3);
+    TypeRow("e", "f");
+    WriteFile(File("replacement"), "q;r\r\n");
+    fs::rename(File("replacement"), Lesson("1.slo"));
+    answers = {false, false};
+    Click(Form2->Button3);
+    EXPECT_EQ(Messages(dialogs::Kind::Question), (std::vector<QString>{overwrite, closeUnsaved}));
+    EXPECT_TRUE(Form2->isVisible());
+    answers = {false, true};
+    Click(Form2->Button3);
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_EQ(ReadFile(Lesson("1.slo")), "q;r\r\n");
+    EXPECT_EQ(Errors(), 0u);
+
+    // A new lesson, once written, is watched the same way.
+    Open(form->Button1);
+    SetNumber("2");
+    Grid()->setFocus();
+    TypeRow("g", "h");
+    Click(Form2->Button1);
+    WriteFile(Lesson("2.slo"), "i;j\r\nk;l\r\n");
+    shown.clear();
+    answers = {false};
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Messages(dialogs::Kind::Question), std::vector<QString>{overwrite});
+    EXPECT_EQ(ReadFile(Lesson("2.slo")), "i;j\r\nk;l\r\n");
+}
+
+TEST_F(EditorTest, SavesKeepWhatTheLessonFileIs)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+    };
+    const Case cases[] = {
+        {"folder without write permission", [this] { ::chmod(File("kurz").c_str(), 0555); }},
+        {"a second hard link", [this] { ::link(Lesson("1.slo").c_str(), File("linked").c_str()); }},
+        {"another user's lesson, writable by our group", [this] {
+             ASSERT_EQ(::chown(Lesson("1.slo").c_str(), 65534, ::getegid()), 0);
+             ::chmod(Lesson("1.slo").c_str(), 0664);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Courses({"kurz"}, {{"1.slo", "a;b\r\n"}});
+        c.setUp();
+        const struct stat before = StatOf(Lesson("1.slo"));
+        {
+            testsupport::PermissionsObeyed obeyed;
+            Start();
+            Open(form->Button3);
+            Click(Form2->Button2);
+            Grid()->setFocus();
+            Grid()->setCursor(0, 2);
+            TypeRow("c", "d");
+            Click(Form2->Button3);
+        }
+        EXPECT_FALSE(Form2->isVisible());
+        EXPECT_TRUE(shown.empty());
+        EXPECT_EQ(ReadFile(Lesson("1.slo")), "a;b\r\nc;d\r\n");
+        const struct stat after = StatOf(Lesson("1.slo"));
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(testsupport::Entries(File("kurz")), std::vector<std::string>{"1.slo"});
+        if (Exists(File("linked"))) {
+            EXPECT_EQ(ReadFile(File("linked")), "a;b\r\nc;d\r\n");
+        }
+        form.reset();
+        ::chmod(File("kurz").c_str(), 0755);
+        fs::remove_all(File("kurz"));
+        fs::remove(File("linked"));
+    }
+}
+
+TEST_F(EditorTest, ASaveClearsAwayWhatKilledSavesLeft)
+{
+    Courses({"kurz"}, {{"1.slo", "a;b\r\n"}, {".1.slo.Kw3xQ0", "a;b\r\n"}, {".1.slo.p9TTzz", "a"}});
+    Start();
+    Open(form->Button3);
+    Click(Form2->Button2);
+    Grid()->setFocus();
+    Grid()->setCursor(0, 2);
+    TypeRow("c", "d");
+    Click(Form2->Button3);
+    EXPECT_EQ(testsupport::Entries(File("kurz")), std::vector<std::string>{"1.slo"});
+    EXPECT_EQ(ReadFile(Lesson("1.slo")), "a;b\r\nc;d\r\n");
 }
 
 } // namespace
