@@ -205,8 +205,11 @@ std::string TForm1::Course() const
 
 void TForm1::LoadCourseList()
 {
-    const std::vector<std::string> names
-        = storage::LoadCourseList(storage::kCourseListFile, encoding::ToAnsi(CB1->currentText()));
+    FillCourseBox(storage::LoadCourseList(storage::kCourseListFile, encoding::ToAnsi(CB1->currentText())));
+}
+
+void TForm1::FillCourseBox(const std::vector<std::string>& names)
+{
     const QString text = CB1->currentText();
     CB1->clear();
     for (const std::string& name : names)
@@ -216,12 +219,13 @@ void TForm1::LoadCourseList()
 
 void TForm1::AddCourse(const QString& name)
 {
-    CB1->addItem(name);
-    std::vector<std::string> names;
-    names.reserve(static_cast<std::size_t>(CB1->count()));
-    for (int i = 0; i < CB1->count(); ++i)
-        names.push_back(encoding::ToAnsi(CB1->itemText(i)));
+    // The list on disk now, not the box's: another copy of the program may
+    // have added a course since start-up, and a list that could not be read
+    // then must not be replaced by the default course alone.
+    std::vector<std::string> names = storage::ReadCurrentCourseList(storage::kCourseListFile);
+    names.push_back(encoding::ToAnsi(name));
     storage::WriteCourseList(storage::kCourseListFile, names);
+    FillCourseBox(names);
 }
 
 void TForm1::CountLessons()
@@ -262,11 +266,22 @@ void TForm1::CB1Change()
 
 void TForm1::Button6Click()
 {
-    // A failure to rewrite dir.txt ends the command here and leaves "Nový"
-    // enabled; otherwise it is disabled whether the folder was made or not.
+    // A failure to read or write dir.txt ends the command here and leaves
+    // "Nový" enabled; otherwise it is disabled whether the folder was made or
+    // not.
     const QString name = CB1->currentText();
-    if (storage::CreateCourseFolder(encoding::ToPath(name)))
-        AddCourse(name);
+    const std::string folder = encoding::ToPath(name);
+    if (storage::CreateCourseFolder(folder)) {
+        try {
+            AddCourse(name);
+        } catch (...) {
+            // An unlisted folder would make every later press fail to create
+            // it, so the course could never be listed: it goes again, unless
+            // something has been put into it meanwhile.
+            storage::RemoveEmptyCourseFolder(folder);
+            throw;
+        }
+    }
     Button6->setEnabled(false);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -83,6 +84,8 @@ private:
 
     void LoadCourseList();
     void AddCourse(const QString& name);
+    // Replaces the course box's list, keeping the text shown.
+    void FillCourseBox(const std::vector<std::string>& names);
     void CountLessons();
 
     void CreateControls();

@@ -50,10 +50,11 @@ struct Failure {
 const Failure kFailures[] = {
     {"write fails part-way (file-size limit)",
      [](const std::string&, const std::string&) { return std::make_shared<FileSizeLimit>(40); }},
-    {"read-only folder",
+    {"read-only folder, so written in place, and that fails part-way",
      [](const std::string& folder, const std::string&) {
          chmod(folder.c_str(), 0555);
-         return std::shared_ptr<void>(new PermissionsObeyed, [folder](void* p) {
+         auto limit = std::make_shared<FileSizeLimit>(40);
+         return std::shared_ptr<void>(new PermissionsObeyed, [folder, limit](void* p) {
              delete static_cast<PermissionsObeyed*>(p);
              chmod(folder.c_str(), 0755);
          });
@@ -124,9 +125,14 @@ TEST_F(FailingDiskTest, FailedCourseListRewriteKeepsTheList)
             QTest::mouseClick(form->Button6, Qt::LeftButton); // "Nový"
         }
         EXPECT_EQ(Messages(dialogs::Kind::Error).size(), 1u);
-        EXPECT_TRUE(fs::is_directory(File("sub/New")));
         EXPECT_EQ(ReadFile(File("dir.txt")), list);
         EXPECT_EQ(HiddenEntries(dir.path()), 0);
+        // The folder made for it is gone again, so the next press retries.
+        EXPECT_FALSE(fs::exists(File("sub/New")));
+        EXPECT_TRUE(form->Button6->isEnabled());
+        QTest::mouseClick(form->Button6, Qt::LeftButton);
+        EXPECT_EQ(ReadFile(File("dir.txt")), list + "sub/New\r\n");
+        EXPECT_EQ(form->CB1->itemText(form->CB1->count() - 1), "sub/New");
         shown.clear();
         form.reset();
         fs::remove_all(File("sub"));

@@ -260,6 +260,47 @@ TEST_F(MainWindowTest, NewCourseWithEmptyBoxCreatesNothing)
     EXPECT_EQ(ReadFile(File("dir.txt")), "Davirudazi dov ezezedu\r\n");
 }
 
+TEST_F(MainWindowTest, NewCourseAddsToTheListAsItIsOnDisk)
+{
+    WriteFile(File("dir.txt"), "Mine\r\n");
+    Start();
+    WriteFile(File("dir.txt"), "Mine\r\nTheirs\r\n"); // another copy of the program adds a course
+    form->CB1->lineEdit()->clear();
+    Type(form->CB1, "Fresh");
+    QTest::mouseClick(form->Button6, Qt::LeftButton);
+    EXPECT_EQ(ReadFile(File("dir.txt")), "Mine\r\nTheirs\r\nFresh\r\n");
+    EXPECT_EQ(ListedCourses(), (QStringList{"Mine", "Theirs", "Fresh"}));
+    EXPECT_EQ(form->CB1->currentText(), "Fresh");
+    EXPECT_FALSE(form->Button6->isEnabled());
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(MainWindowTest, ACourseListThatCannotBeReadIsNeverReplaced)
+{
+    const std::string list = "Mine\r\nOther\r\n";
+    WriteFile(File("dir.txt"), list);
+    chmod(File("dir.txt").c_str(), 0);
+    {
+        testsupport::PermissionsObeyed obeyed;
+        Start(); // the box is left with the default course only
+        EXPECT_EQ(ListedCourses(), QStringList{kDefault});
+        form->CB1->lineEdit()->clear();
+        Type(form->CB1, "Fresh");
+        QTest::mouseClick(form->Button6, Qt::LeftButton);
+    }
+    const std::vector<QString> errors = Messages(dialogs::Kind::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(errors[1].contains("Permission denied")) << errors[1].toStdString();
+    EXPECT_FALSE(Exists(File("Fresh")));
+    EXPECT_TRUE(form->Button6->isEnabled());
+
+    // Readable again: the course joins the user's list.
+    chmod(File("dir.txt").c_str(), 0644);
+    QTest::mouseClick(form->Button6, Qt::LeftButton);
+    EXPECT_EQ(ReadFile(File("dir.txt")), list + "Fresh\r\n");
+    EXPECT_EQ(ListedCourses(), (QStringList{"Mine", "Other", "Fresh"}));
+}
+
 TEST_F(MainWindowTest, NewCourseWhoseListCannotBeWritten)
 {
     Start();
@@ -269,8 +310,9 @@ TEST_F(MainWindowTest, NewCourseWhoseListCannotBeWritten)
     fs::create_directory(File("dir.txt")); // the list can no longer be replaced
     QTest::mouseClick(form->Button6, Qt::LeftButton);
     EXPECT_EQ(Messages(dialogs::Kind::Error).size(), 1u);
-    EXPECT_TRUE(fs::is_directory(File("Fresh")));
-    EXPECT_EQ(ListedCourses(), (QStringList{kDefault, "Fresh"}));
+    // The folder made for the course is gone again, so the next press retries.
+    EXPECT_FALSE(Exists(File("Fresh")));
+    EXPECT_EQ(ListedCourses(), QStringList{kDefault});
     EXPECT_TRUE(form->Button6->isEnabled());
 }
 
