@@ -115,8 +115,9 @@ bool CreateCourseFolder(const std::string& course)
 
 bool RemoveEmptyCourseFolder(const std::string& course)
 {
-    // rmdir() itself refuses a folder that holds anything.
-    return !course.empty() && ::rmdir(course.c_str()) == 0;
+    // Found as CreateCourseFolder made it; rmdir() itself refuses a folder
+    // that holds anything.
+    return !course.empty() && ::rmdir(FindPath(course).c_str()) == 0;
 }
 
 LessonCounts CountLessons(const std::string& course)

@@ -290,7 +290,7 @@ TEST_F(MainWindowTest, ACourseListThatCannotBeReadIsNeverReplaced)
     }
     const std::vector<QString> errors = Messages(dialogs::Kind::Error);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_TRUE(errors[1].contains("Permission denied")) << errors[1].toStdString();
+    EXPECT_EQ(errors[1], QStringLiteral("dir.txt: Přístup byl odepřen."));
     EXPECT_FALSE(Exists(File("Fresh")));
     EXPECT_TRUE(form->Button6->isEnabled());
 
