@@ -13,6 +13,8 @@
 
 namespace storage {
 
+struct FileStamp;
+
 class ItemTable {
 public:
     // The arena's limit: offsets stay within 31 bits (and so do the field
@@ -45,7 +47,7 @@ public:
     friend bool operator==(const ItemTable& table, const std::vector<Item>& items);
 
 private:
-    friend void ReadLessonItems(const std::string& path, ItemTable& into);
+    friend void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp);
 
     std::string_view Text(std::uint32_t from, std::uint32_t to) const
     {
