@@ -396,9 +396,10 @@ TEST_F(EditorTest, LoadWithAnEmptyNumberBox)
     EXPECT_EQ(Grid()->RowCount(), 100);
 
     Click(Form2->Button1);
-    Click(Form2->Button3);
-    EXPECT_EQ(Texts().size(), 3u);
+    EXPECT_EQ(Texts().size(), 2u);
     EXPECT_EQ(Texts().back(), "Napiš číslo lekce");
+    Click(Form2->Button3); // nothing was changed, so closing tries no save
+    EXPECT_EQ(Texts().size(), 2u);
     EXPECT_FALSE(Form2->isVisible());
     EXPECT_EQ(ReadFile(Lesson("1.slo")), "a;b\r\n");
 }
@@ -669,9 +670,8 @@ TEST_F(EditorTest, FailedAutomaticSaveAsksWhetherToCloseWithoutSaving)
     Start();
     Open(form->Button3);
     Click(Form2->Button2);
-    // The lesson can no longer be replaced: a folder has taken its name.
-    fs::remove(Lesson("1.slo"));
-    fs::create_directory(Lesson("1.slo"));
+    // Files may no longer grow past 6 bytes: every save fails.
+    testsupport::FileSizeLimit limit(6);
     Grid()->setFocus();
     Grid()->setCursor(0, 2);
     TypeRow("c", "d");
@@ -696,7 +696,7 @@ TEST_F(EditorTest, FailedAutomaticSaveAsksWhetherToCloseWithoutSaving)
     Click(Form2->Button3);
     EXPECT_EQ(Errors(), 4u);
     EXPECT_FALSE(Form2->isVisible());
-    EXPECT_TRUE(fs::is_directory(Lesson("1.slo")));
+    EXPECT_EQ(ReadFile(Lesson("1.slo")), "a;b\r\n");
 }
 
 TEST_F(EditorTest, EnterInTheLastCzechCellStaysInThatRow)
