@@ -13,8 +13,8 @@ FileStamp FileStamp::Of(const struct stat& st)
 
 bool operator==(const FileStamp& a, const FileStamp& b)
 {
-    return a.device == b.device && a.inode == b.inode && a.size == b.size
-           && a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified.tv_sec == b.modified.tv_sec
+        && a.modified.tv_nsec == b.modified.tv_nsec;
 }
 
 std::optional<FileStamp> StampOf(const std::string& path)

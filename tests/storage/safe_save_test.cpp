@@ -55,7 +55,8 @@ protected:
     TempDir dir{TempDir::Chdir::Yes};
     const std::string course = "Kurz";
     const std::string lesson = course + "/1.slo";
-    const std::string oldBytes = "old;star\xfd\r\nkeep;dr\x9e" "et\r\n";
+    const std::string oldBytes = "old;star\xfd\r\nkeep;dr\x9e"
+                                 "et\r\n";
 
     void SetUp() override
     {
@@ -66,7 +67,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, SafeSave, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
+    [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
 
 TEST_P(SafeSave, StampsTellVersionsApart)
 {
@@ -114,22 +115,26 @@ struct InPlaceCase {
 
 const InPlaceCase kInPlaceCases[] = {
     {"folder without write permission",
-     [](const std::string& course, const std::string&) { chmod(course.c_str(), 0555); },
-     {"1.slo"}},
+        [](const std::string& course, const std::string&) { chmod(course.c_str(), 0555); }, {"1.slo"}},
     {"a second hard link",
-     [](const std::string& course, const std::string& lesson) { link(lesson.c_str(), (course + "/linked").c_str()); },
-     {"1.slo", "linked"}},
+        [](const std::string& course, const std::string& lesson) {
+            link(lesson.c_str(), (course + "/linked").c_str());
+        },
+        {"1.slo", "linked"}},
     {"another user's lesson, writable by our group",
-     [](const std::string&, const std::string& lesson) {
-         chown(lesson.c_str(), 65534, getegid());
-         chmod(lesson.c_str(), 0664);
-     },
-     {"1.slo"}},
+        [](const std::string&, const std::string& lesson) {
+            chown(lesson.c_str(), 65534, getegid());
+            chmod(lesson.c_str(), 0664);
+        },
+        {"1.slo"}},
 };
 
 TEST_P(SafeSave, WhereAReplacementWouldChangeTheFileItIsWrittenInPlace)
 {
-    const std::vector<Item> rows(40'000, Item{"a longer English phrase", "del\xb9\xed \xe8" "esk\xe1 fr\xe1ze"});
+    const std::vector<Item> rows(40'000,
+        Item{"a longer English phrase",
+            "del\xb9\xed \xe8"
+            "esk\xe1 fr\xe1ze"});
     storage::WriteLessonItems("new.slo", rows);
     const std::string newBytes = ReadFile("new.slo");
     for (const InPlaceCase& c : kInPlaceCases) {
@@ -143,7 +148,8 @@ TEST_P(SafeSave, WhereAReplacementWouldChangeTheFileItIsWrittenInPlace)
         std::optional<StorageError> failure;
         {
             testsupport::FileSizeLimit limit(64 * 1024);
-            testsupport::WithoutRootOverride([&] { failure = FailureOf([&] { storage::WriteLessonItems(lesson, rows); }); });
+            testsupport::WithoutRootOverride(
+                [&] { failure = FailureOf([&] { storage::WriteLessonItems(lesson, rows); }); });
         }
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->code(), EFBIG);
@@ -190,12 +196,11 @@ TEST_P(SafeSave, LeftoverTemporariesOfTheLessonAreRemoved)
     WriteFile(lesson, oldBytes);
     const std::vector<std::string> leftovers = {".1.slo.Ab3dE9", ".1.slo.ZZZZZZ", ".1.slo.000000"};
     const std::vector<std::string> others = {
-        ".1.slo.abc",     // another pattern
-        ".1.slo.Ab3dE9x",
-        ".1.slo.Ab-dE9",
+        ".1.slo.abc", // another pattern
+        ".1.slo.Ab3dE9x", ".1.slo.Ab-dE9",
         ".11.slo.Ab3dE9", // another lesson's
         ".1.fra.Ab3dE9",
-        "1.slo.Ab3dE9",   // not hidden
+        "1.slo.Ab3dE9", // not hidden
     };
     for (const std::string& name : leftovers)
         WriteFile(course + "/" + name, oldBytes);
@@ -215,7 +220,10 @@ TEST_P(SafeSave, LeftoverTemporariesOfTheLessonAreRemoved)
 TEST_P(SafeSave, KilledSavesLeaveOnlyTheLessonAfterTheNextSave)
 {
     // Two lessons of a few MiB, so that a kill often lands in a save.
-    const std::vector<Item> first(100'000, Item{"an English phrase", "\xe8" "esk\xe1 fr\xe1ze"});
+    const std::vector<Item> first(100'000,
+        Item{"an English phrase",
+            "\xe8"
+            "esk\xe1 fr\xe1ze"});
     const std::vector<Item> second(120'000, Item{"another phrase", "jin\xe1 fr\xe1ze"});
     storage::WriteLessonItems(lesson, second);
     const std::string secondBytes = ReadFile(lesson);
