@@ -75,6 +75,25 @@ FileStamp StampOfFd(int fd, const std::string& path)
     return FileStamp::Of(st);
 }
 
+// Opens target and makes sure that it is a regular file: a folder, a pipe or a
+// device is no file of ours (a pipe or /dev/zero could block or never end).
+// Not blocking on open, so a named pipe in a lesson's place cannot hang the
+// program waiting for a writer. -1 with errno set when the open fails.
+int OpenFileOfOurs(const std::string& target, int flags, struct stat& st, const std::string& path)
+{
+    const int fd = OpenRetry(target.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    FileCloser closer(fd);
+    if (::fstat(fd, &st) != 0)
+        ThrowSystemError(path, errno);
+    if (S_ISDIR(st.st_mode))
+        ThrowSystemError(path, EISDIR);
+    if (!S_ISREG(st.st_mode))
+        ThrowSystemError(path, EINVAL);
+    return closer.release();
+}
+
 // --- temporary files: ".<name>.XXXXXX" beside the target
 
 constexpr std::size_t kSuffixLength = 6;
@@ -304,18 +323,14 @@ std::string ReadFd(int fd, const struct stat& st, const std::string& path)
 // writing it in place would, instead of being replaced by the rename.
 std::optional<struct stat> WritableTarget(const std::string& target, const std::string& path)
 {
-    const int fd = OpenRetry(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st;
+    const int fd = OpenFileOfOurs(target, O_WRONLY, st, path);
     if (fd < 0) {
         if (errno == ENOENT)
             return std::nullopt;
         ThrowSystemError(path, errno);
     }
     FileCloser closer(fd);
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        ThrowSystemError(path, errno);
-    if (!S_ISREG(st.st_mode))
-        ThrowSystemError(path, EINVAL); // a device or pipe is no file of ours
     return st;
 }
 
@@ -362,19 +377,15 @@ std::optional<FileStamp> Replace(const std::string& target, const PathParts& par
 // the old bytes back fits even on a full disk.
 FileStamp WriteInPlace(const std::string& target, std::string_view bytes, const std::string& path)
 {
-    int fd = OpenRetry(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat st;
+    int fd = OpenFileOfOurs(target, O_RDWR, st, path);
     // A file we may write but not read can be written, but not restored.
     const bool readable = fd >= 0;
     if (!readable && errno == EACCES)
-        fd = OpenRetry(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        fd = OpenFileOfOurs(target, O_WRONLY, st, path);
     if (fd < 0)
         ThrowSystemError(path, errno);
     FileCloser closer(fd);
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        ThrowSystemError(path, errno);
-    if (!S_ISREG(st.st_mode))
-        ThrowSystemError(path, EINVAL);
     const std::string old = readable ? ReadFd(fd, st, path) : std::string();
 
     try {
@@ -400,22 +411,13 @@ FileStamp WriteInPlace(const std::string& target, std::string_view bytes, const 
 
 int OpenRegularFile(const std::string& path, FileStamp* stamp)
 {
-    // Not blocking on open: a named pipe in a lesson's place must not hang
-    // the program waiting for a writer.
-    const int fd = OpenRetry(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat st;
+    const int fd = OpenFileOfOurs(path, O_RDONLY, st, path);
     if (fd < 0)
         ThrowSystemError(path, errno);
-    FileCloser closer(fd);
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        ThrowSystemError(path, errno);
-    if (S_ISDIR(st.st_mode))
-        ThrowSystemError(path, EISDIR);
-    if (!S_ISREG(st.st_mode))
-        ThrowSystemError(path, EINVAL);
     if (stamp)
         *stamp = FileStamp::Of(st);
-    return closer.release();
+    return fd;
 }
 
 std::size_t ReadSome(int fd, char* buffer, std::size_t size, const std::string& path)

@@ -92,6 +92,16 @@ protected:
 
     void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
+    // "Oprava slovíček", "Načti", and a row typed into the given row.
+    void LoadAndTypeRow(int row, const QString& english, const QString& czech)
+    {
+        Open(form->Button3);
+        Click(Form2->Button2);
+        Grid()->setFocus();
+        Grid()->setCursor(0, row);
+        TypeRow(english, czech);
+    }
+
     void SetNumber(const QString& text)
     {
         Form2->ELekce->setFocus();
@@ -920,11 +930,7 @@ TEST_F(EditorTest, ALessonChangedElsewhereIsOverwrittenOnlyWhenTheUserSaysSo)
     const QString closeUnsaved = "Lekci se nepodařilo uložit. Zavřít bez uložení?";
     Courses({"kurz"}, {{"1.slo", "a;b\r\n"}});
     Start();
-    Open(form->Button3);
-    Click(Form2->Button2);
-    Grid()->setFocus();
-    Grid()->setCursor(0, 2);
-    TypeRow("c", "d");
+    LoadAndTypeRow(2, "c", "d");
 
     // Another program rewrites the lesson in place.
     WriteFile(Lesson("1.slo"), "x;y\r\nz;w\r\n");
@@ -992,11 +998,7 @@ TEST_F(EditorTest, SavesKeepWhatTheLessonFileIs)
         {
             testsupport::PermissionsObeyed obeyed;
             Start();
-            Open(form->Button3);
-            Click(Form2->Button2);
-            Grid()->setFocus();
-            Grid()->setCursor(0, 2);
-            TypeRow("c", "d");
+            LoadAndTypeRow(2, "c", "d");
             Click(Form2->Button3);
         }
         EXPECT_FALSE(Form2->isVisible());
@@ -1021,11 +1023,7 @@ TEST_F(EditorTest, ASaveClearsAwayWhatKilledSavesLeft)
 {
     Courses({"kurz"}, {{"1.slo", "a;b\r\n"}, {".1.slo.Kw3xQ0", "a;b\r\n"}, {".1.slo.p9TTzz", "a"}});
     Start();
-    Open(form->Button3);
-    Click(Form2->Button2);
-    Grid()->setFocus();
-    Grid()->setCursor(0, 2);
-    TypeRow("c", "d");
+    LoadAndTypeRow(2, "c", "d");
     Click(Form2->Button3);
     EXPECT_EQ(testsupport::Entries(File("kurz")), std::vector<std::string>{"1.slo"});
     EXPECT_EQ(ReadFile(Lesson("1.slo")), "a;b\r\nc;d\r\n");
