@@ -24,6 +24,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -117,6 +118,9 @@ namespace {
 // their place only, so the empty rows below the last text do not matter.
 std::size_t RowsFingerprint(const storage::ItemTable& rows)
 {
+    const auto bytes = [](const char* from, const char* to) {
+        return QByteArrayView(from, static_cast<qsizetype>(to - from));
+    };
     std::size_t fingerprint = 0;
     for (std::size_t row = 0; row < rows.size(); ++row) {
         const std::string_view english = rows.English(row);
@@ -124,10 +128,17 @@ std::size_t RowsFingerprint(const storage::ItemTable& rows)
         if (english.empty() && czech.empty())
             continue;
         // Each hash is seeded with the one before, so texts, their order and
-        // the boundaries between them all count.
-        fingerprint = qHash(row, fingerprint);
-        fingerprint = qHash(QByteArrayView(english.data(), static_cast<qsizetype>(english.size())), fingerprint);
-        fingerprint = qHash(QByteArrayView(czech.data(), static_cast<qsizetype>(czech.size())), fingerprint);
+        // the boundaries between them all count. The row's place and where
+        // its English text ends go in as one number (texts are shorter than
+        // 2^31 bytes); the two texts, when they lie one after the other, as
+        // one piece.
+        fingerprint = qHash((static_cast<std::uint64_t>(row) << 32) | english.size(), fingerprint);
+        if (english.data() + english.size() == czech.data()) {
+            fingerprint = qHash(bytes(english.data(), czech.data() + czech.size()), fingerprint);
+        } else {
+            fingerprint = qHash(bytes(english.data(), english.data() + english.size()), fingerprint);
+            fingerprint = qHash(bytes(czech.data(), czech.data() + czech.size()), fingerprint);
+        }
     }
     return fingerprint;
 }
