@@ -59,7 +59,8 @@ void BM_StorageFloor(benchmark::State& state)
     for (auto _ : state) {
         storage::ItemTable items;
         for (int n = 1; n <= kLessons; ++n)
-            storage::ReadLessonItems(storage::LessonFileName(course, std::to_string(n), storage::LessonKind::Words), items);
+            storage::ReadLessonItems(storage::LessonFileName(course, std::to_string(n), storage::LessonKind::Words),
+                items);
         benchmark::DoNotOptimize(items);
     }
     state.SetItemsProcessed(state.iterations() * kLessons * kLinesPerLesson);
@@ -95,7 +96,13 @@ void BM_ShuffleOrder(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
     state.SetComplexityN(count);
 }
-BENCHMARK(BM_ShuffleOrder)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_ShuffleOrder)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Arg(10000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace
 

@@ -82,8 +82,8 @@ void BM_LoadLesson(benchmark::State& state)
         state.PauseTiming();
         setup.OpenCorrection();
         state.ResumeTiming();
-        Form2->Button2->click(); // "Načti"
-        QApplication::processEvents(); // the grid lays itself out
+        Form2->Button2->click();            // "Načti"
+        QApplication::processEvents();      // the grid lays itself out
         Form2->SAG1->viewport()->repaint(); // and paints its rows
     }
     setup.Check(state);

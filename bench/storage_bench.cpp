@@ -43,10 +43,9 @@ public:
 
 private:
     static constexpr std::string_view kEnglish[] = {"ta", "ble", "wor", "der", "in", "ing", "ro", "ck", "house", "be",
-                                                    "ther", "stand", "light", "mo", "ve", "ment"};
-    static constexpr std::string_view kCzech[] = {"\xe8" "e", "\xf8" "e", "\x9a" "t", "\x9e" "i", "d\xfd", "k\xe1",
-                                                  "n\xed", "v\xe9", "m\xf9", "p\xec", "sto", "le", "ho", "va",
-                                                  "ka", "l\xe1"};
+        "ther", "stand", "light", "mo", "ve", "ment"};
+    static constexpr std::string_view kCzech[] = {"\350e", "\370e", "\x9at", "\x9ei", "d\xfd", "k\xe1", "n\xed",
+        "v\xe9", "m\xf9", "p\xec", "sto", "le", "ho", "va", "ka", "l\xe1"};
 
     template <std::size_t N> std::string Phrase(int words, const std::string_view (&syllables)[N])
     {
@@ -90,12 +89,12 @@ public:
         return data;
     }
 
-    std::vector<std::string> lessons;          // kFiles lessons, kLinesPerFile lines each
-    std::string bigCourse;                     // kCourseFiles lesson files
-    std::vector<storage::Item> writeRows;      // kWriteRows rows
-    std::string writeBytes;                    // the same rows as written
+    std::vector<std::string> lessons;     // kFiles lessons, kLinesPerFile lines each
+    std::string bigCourse;                // kCourseFiles lesson files
+    std::vector<storage::Item> writeRows; // kWriteRows rows
+    std::string writeBytes;               // the same rows as written
     std::string writeFolder;
-    std::string markedLesson;                  // 10 bytes, Ctrl+Z, 1 GiB more
+    std::string markedLesson; // 10 bytes, Ctrl+Z, 1 GiB more
 
 private:
     Data()
@@ -236,11 +235,17 @@ void PlainWrite(benchmark::State& state, bool flush)
 }
 
 // The floor: one plain write of the same bytes over the old file.
-void BM_WriteFloor(benchmark::State& state) { PlainWrite(state, false); }
+void BM_WriteFloor(benchmark::State& state)
+{
+    PlainWrite(state, false);
+}
 BENCHMARK(BM_WriteFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // For reference: the same plain write, flushed to disk.
-void BM_WriteFloorFsync(benchmark::State& state) { PlainWrite(state, true); }
+void BM_WriteFloorFsync(benchmark::State& state)
+{
+    PlainWrite(state, true);
+}
 BENCHMARK(BM_WriteFloorFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

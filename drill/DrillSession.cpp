@@ -65,7 +65,8 @@ std::string DrillSession::SpeechText() const
     if (text.size() > kSpokenLimit) {
         text = text.substr(0, kSpokenLimit);
         // Not inside a tag: the engine would read the rest of it as text.
-        if (const auto open = text.rfind('<'); open != std::string_view::npos && text.find('>', open) == std::string_view::npos)
+        if (const auto open = text.rfind('<');
+            open != std::string_view::npos && text.find('>', open) == std::string_view::npos)
             text = text.substr(0, open);
         if (const auto space = text.find_last_of(" \t"); space != std::string_view::npos && space > 0)
             text = text.substr(0, space);

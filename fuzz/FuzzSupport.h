@@ -21,8 +21,7 @@ namespace fuzzsupport {
     std::abort();
 }
 
-#define FUZZ_CHECK(condition) \
-    ((condition) ? static_cast<void>(0) : ::fuzzsupport::Fail(#condition, __FILE__, __LINE__))
+#define FUZZ_CHECK(condition) ((condition) ? static_cast<void>(0) : ::fuzzsupport::Fail(#condition, __FILE__, __LINE__))
 
 // A private folder for this process, in RAM where possible: the targets write
 // and flush files on every input. It lies below $LEXIDRIL_FUZZ_SCRATCH when

@@ -47,10 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> fields = ModelFields(line, separator);
     const auto count = static_cast<std::int32_t>(fields.size());
     FUZZ_CHECK(work.CountFields(line, separator) == count);
-    FUZZ_CHECK(count == (line.empty() ? 0 : 1 + static_cast<std::int32_t>(std::count(line.begin(), line.end(), separator))));
+    FUZZ_CHECK(
+        count == (line.empty() ? 0 : 1 + static_cast<std::int32_t>(std::count(line.begin(), line.end(), separator))));
 
     // The field asked for, and every field from 0 to one past the last.
-    const auto expected = [&](std::int32_t i) { return i >= 1 && i <= count ? fields[static_cast<std::size_t>(i - 1)] : std::string(); };
+    const auto expected = [&](std::int32_t i) {
+        return i >= 1 && i <= count ? fields[static_cast<std::size_t>(i - 1)] : std::string();
+    };
     FUZZ_CHECK(work.ExtractField(line, n, separator) == expected(n));
     std::string rejoined;
     for (std::int32_t i = 0; i <= count + 1; ++i) {
@@ -67,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (position >= 1 && position <= length) {
         const std::string_view rest = line.substr(static_cast<std::size_t>(position - 1));
         const std::size_t found = rest.find(separator);
-        const std::int32_t next = found == std::string_view::npos ? length + 1 : position + static_cast<std::int32_t>(found) + 1;
+        const std::int32_t next = found == std::string_view::npos ? length + 1
+                                                                  : position + static_cast<std::int32_t>(found) + 1;
         FUZZ_CHECK(work.NextFieldStart(line, position, separator) == next);
         FUZZ_CHECK(work.CopyUntilSeparator(line, position, separator) == std::string(rest.substr(0, found)));
     } else if (position > length) {

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             complete.push_back(item);
     FUZZ_CHECK(written == static_cast<int>(complete.size()));
     const auto ctrlZ = std::find_if(complete.begin(), complete.end(),
-                                    [](const Item& row) { return row.english.front() == '\x1a'; });
+        [](const Item& row) { return row.english.front() == '\x1a'; });
     const std::vector<Item> readable(complete.begin(), ctrlZ);
     FUZZ_CHECK(storage::ReadLessonItems(output) == readable);
 

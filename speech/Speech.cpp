@@ -51,11 +51,13 @@ SpeechError::SpeechError(Failure failure, const std::string& reason)
 
 namespace {
 
+// clang-format off
 #define LEXIDRIL_ESPEAK_FUNCTIONS(X) \
     X(espeak_SetSynthCallback) X(espeak_ng_Cancel) X(espeak_ng_ClearErrorContext) X(espeak_ng_GetSampleRate) \
     X(espeak_ng_GetStatusCodeMessage) X(espeak_ng_Initialize) X(espeak_ng_InitializeOutput) \
     X(espeak_ng_InitializePath) X(espeak_ng_PrintStatusCodeMessage) X(espeak_ng_SetVoiceByName) \
     X(espeak_ng_Synchronize) X(espeak_ng_Synthesize) X(espeak_ng_Terminate)
+// clang-format on
 
 struct EspeakLibrary {
 #define LEXIDRIL_DECLARE(name) decltype(&::name) name = nullptr;
@@ -69,9 +71,9 @@ EspeakLibrary LoadEspeak()
     if (!handle)
         throw SpeechError(SpeechError::Failure::NotInstalled, dlerror());
     EspeakLibrary library;
-#define LEXIDRIL_LOAD(name)                                                                   \
-    library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name));             \
-    if (!library.name)                                                                         \
+#define LEXIDRIL_LOAD(name)                                                        \
+    library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name)); \
+    if (!library.name)                                                             \
         throw SpeechError(SpeechError::Failure::NotInstalled, "the library lacks " #name);
     LEXIDRIL_ESPEAK_FUNCTIONS(LEXIDRIL_LOAD)
 #undef LEXIDRIL_LOAD
@@ -221,7 +223,7 @@ void Voice::Speak(const std::string& utf8Text)
     espeak_ng_STATUS status = Espeak().espeak_ng_Cancel();
     if (status == ENS_OK)
         status = Espeak().espeak_ng_Synthesize(utf8Text.c_str(), utf8Text.size() + 1, 0, POS_CHARACTER, 0,
-                                      espeakSSML | espeakCHARS_UTF8, nullptr, nullptr);
+            espeakSSML | espeakCHARS_UTF8, nullptr, nullptr);
     if (status == ENS_OK)
         status = Espeak().espeak_ng_Synchronize();
     if (status != ENS_OK)

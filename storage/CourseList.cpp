@@ -132,9 +132,9 @@ LessonCounts CountLessons(const std::string& course)
         const std::string_view name(entry->d_name);
         if (name.front() == '.')
             continue; // hidden
-        int* count = EndsWithExtension(name, ".slo")   ? &counts.words
-                     : EndsWithExtension(name, ".fra") ? &counts.phrases
-                                                       : nullptr;
+        int* count = EndsWithExtension(name, ".slo") ? &counts.words
+            : EndsWithExtension(name, ".fra")        ? &counts.phrases
+                                                     : nullptr;
         if (count && CountsAsFile(dir.get(), *entry))
             ++*count;
     }

@@ -114,7 +114,7 @@ bool IsSuffixChar(char c)
 bool IsTemporaryName(std::string_view entry, std::string_view stem)
 {
     return entry.size() == stem.size() + kSuffixLength && entry.starts_with(stem)
-           && std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(stem.size()), entry.end(), IsSuffixChar);
+        && std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(stem.size()), entry.end(), IsSuffixChar);
 }
 
 std::string RandomSuffix()
@@ -352,8 +352,7 @@ bool TakeOverIdentity(int fd, const struct stat& old, const std::string& path)
 // The replacement; nothing when it cannot be made as it should and the file
 // is to be written in place instead.
 std::optional<FileStamp> Replace(const std::string& target, const PathParts& parts, const std::string& stem,
-                                 const std::optional<struct stat>& old, std::string_view bytes,
-                                 const std::string& path)
+    const std::optional<struct stat>& old, std::string_view bytes, const std::string& path)
 {
     TempFile temp(parts.folder, stem);
     if (const int error = temp.Create(); error != 0) {

@@ -24,7 +24,10 @@ std::size_t ReadSome(int fd, char* buffer, std::size_t size, const std::string& 
 // Closes a descriptor at the end of its scope.
 class FileCloser {
 public:
-    explicit FileCloser(int fd) : fd_(fd) {}
+    explicit FileCloser(int fd)
+        : fd_(fd)
+    {
+    }
     FileCloser(const FileCloser&) = delete;
     FileCloser& operator=(const FileCloser&) = delete;
     ~FileCloser();

@@ -156,7 +156,7 @@ namespace {
 // exact size, so the file takes one write; returns how many there were.
 template <class Rows, class English, class Czech>
 int WriteRows(const std::string& path, const Rows& rows, std::size_t count, English english, Czech czech,
-              FileStamp* stamp)
+    FileStamp* stamp)
 {
     const auto complete = [&](std::size_t i) { return !english(rows, i).empty() && !czech(rows, i).empty(); };
     std::size_t size = 0;

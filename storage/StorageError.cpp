@@ -8,7 +8,10 @@ namespace storage {
 namespace {
 
 // A code of 0 would describe no failure at all; report it as an I/O error.
-int NonZero(int code) { return code != 0 ? code : EIO; }
+int NonZero(int code)
+{
+    return code != 0 ? code : EIO;
+}
 
 std::string Describe(const std::string& path, int code)
 {

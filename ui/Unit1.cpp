@@ -45,8 +45,9 @@ QLabel* MakeLabel(const QString& caption, QWidget* parent, const char* name, con
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                  | Qt::WindowCloseButtonHint)
+    : QWidget(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
 {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
@@ -104,11 +105,12 @@ void TForm1::CreateControls()
 
     GroupBox1 = Place(new widgets::GroupBox(QStringLiteral("Zkoušení"), this), "GroupBox1", {0, 22, 349, 98});
     RG1 = Place(new RadioGroup({QStringLiteral("Jedna lekce"), QStringLiteral("Více lekcí")}, 1, GroupBox1), "RG1",
-                {0, 33, 167, 65});
+        {0, 33, 167, 65});
     RG1->setItemIndex(0);
-    RG2 = Place(new RadioGroup({QStringLiteral("Lexidril"), QStringLiteral("Fráze"), QStringLiteral("Lexidril i fráze")},
-                                1, GroupBox1),
-                "RG2", {165, 0, 184, 99});
+    RG2 = Place(new RadioGroup({QStringLiteral("Lexidril"), QStringLiteral("Fráze"),
+                                   QStringLiteral("Lexidril i fráze")},
+                    1, GroupBox1),
+        "RG2", {165, 0, 184, 99});
     RG2->setItemIndex(2);
 
     Panel3 = Place(new Panel(this), "Panel3", {166, 121, 189, 34});
@@ -125,7 +127,7 @@ void TForm1::CreateControls()
     Ele2->hide();
 
     RG3 = Place(new RadioGroup({QStringLiteral("Česky"), QStringLiteral("Anglicky")}, 2, this), "RG3",
-                {0, 113, 166, 41});
+        {0, 113, 166, 41});
     RG3->setItemIndex(0);
 
     Button5 = MakeButton(QStringLiteral("Test"), this, "Button5", {166, 157, 107, 44});
@@ -174,9 +176,8 @@ void TForm1::CreateControls()
 
 void TForm1::SetTabOrder()
 {
-    QWidget* order[] = {Button1, Button2, CB1, Button3, Button4, RG1->button(0), RG1->button(1),
-                        RG2->button(0), RG2->button(1), RG2->button(2), ELe1, Ele2, RG3->button(0),
-                        RG3->button(1), Button5, Button6, Button7};
+    QWidget* order[] = {Button1, Button2, CB1, Button3, Button4, RG1->button(0), RG1->button(1), RG2->button(0),
+        RG2->button(1), RG2->button(2), ELe1, Ele2, RG3->button(0), RG3->button(1), Button5, Button6, Button7};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
     Button1->setFocus();

@@ -105,7 +105,7 @@ void TForm2::CreateControls()
     OnEvent(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
     OnEvent(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
     connect(SAG1, &TStringAlignGrid::keyDown, this,
-            [this](QKeyEvent* event) { dialogs::Guarded([this, event] { SAG1KeyDown(event); }); });
+        [this](QKeyEvent* event) { dialogs::Guarded([this, event] { SAG1KeyDown(event); }); });
 }
 
 // --- Openings
@@ -199,8 +199,8 @@ std::optional<std::string> TForm2::LessonPath()
     }
     // A lesson found in another letter case ("1.SLO") is the one loaded,
     // checked and saved over, under its own name.
-    return storage::FindPath(storage::LessonFileName(
-        course, encoding::ToPath(number), FWords ? storage::LessonKind::Words : storage::LessonKind::Phrases));
+    return storage::FindPath(storage::LessonFileName(course, encoding::ToPath(number),
+        FWords ? storage::LessonKind::Words : storage::LessonKind::Phrases));
 }
 
 std::optional<std::string> TForm2::ExistingLessonPath()
@@ -346,8 +346,8 @@ void TForm2::SAG1KeyDown(QKeyEvent* event)
 
 bool TForm2::FormKeyDown(QKeyEvent* event)
 {
-    const Qt::KeyboardModifiers held
-        = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers held = event->modifiers()
+        & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
     if (event->key() == Qt::Key_S && held == Qt::ControlModifier && Button1->isEnabled())
         Button1Click();
     // Rows to and from the clipboard while the grid has the focus and no cell
@@ -409,7 +409,8 @@ void TForm2::CopyRows()
     }
     std::vector<QStringList> rows(static_cast<std::size_t>(bottom - top + 1), QStringList(right - left + 1, QString()));
     for (const QModelIndex& cell : cells)
-        rows[static_cast<std::size_t>(cell.row() - top)][cell.column() - left] = cell.data(Qt::EditRole).toString(); // whole, not as shown
+        rows[static_cast<std::size_t>(cell.row() - top)][cell.column() - left] =
+            cell.data(Qt::EditRole).toString(); // whole, not as shown
     QGuiApplication::clipboard()->setText(clipboard::FormatRows(rows));
 }
 

@@ -99,7 +99,7 @@ private:
     std::string FCourse; // the course of the current opening
     std::optional<LessonVersion> FOnDisk;
     std::size_t FSavedRows = 0; // fingerprint of the rows last loaded or saved
-    bool FSized = false;  // the outer size has been set from the frame
+    bool FSized = false;        // the outer size has been set from the frame
     widgets::KeyPreview* FKeyPreview = nullptr;
 };
 

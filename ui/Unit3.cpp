@@ -62,7 +62,8 @@ TForm3::TForm3(QWidget* owner)
     // The speech engine is started as soon as the event loop runs, so that
     // the main window is on screen without waiting for it; a failure is
     // still reported once, at start-up.
-    QMetaObject::invokeMethod(this, [this] { dialogs::Guarded([this] { FormCreate(); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { dialogs::Guarded([this] { FormCreate(); }); }, Qt::QueuedConnection);
 }
 
 TForm3::~TForm3()

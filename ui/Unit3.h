@@ -33,9 +33,9 @@ public:
     widgets::StaticText* st2; // answer line
     widgets::StaticText* st3; // position in the drill order
     widgets::StaticText* st4; // number of items in the drill order
-    QPushButton* BitBtn1;      // previous
-    QPushButton* BitBtn2;      // next
-    QPushButton* BitBtn3;      // speak
+    QPushButton* BitBtn1;     // previous
+    QPushButton* BitBtn2;     // next
+    QPushButton* BitBtn3;     // speak
 
     // Assembles the question pool from the main window's drill options and
     // shows the first item. A lesson that cannot be read raises StorageError
@@ -69,7 +69,7 @@ private:
     void BitBtn2Click();
     void BitBtn3Click();
 
-    drill::DrillSession FSession; // the pool, FOrder, FCurrent and FRevealed
+    drill::DrillSession FSession;          // the pool, FOrder, FCurrent and FRevealed
     std::unique_ptr<speech::Voice> FVoice; // null when it could not be created
     widgets::KeyPreview* FKeyPreview = nullptr;
 };

@@ -229,8 +229,8 @@ void RadioGroup::arrangeButtons()
     const int buttonHeight = free / perColumn;
     const int topMargin = textHeight + 1 + (free % perColumn) / 2;
     for (int i = 0; i < count(); ++i) {
-        buttons_[static_cast<std::size_t>(i)]->setGeometry(
-            (i / perColumn) * buttonWidth + 8, (i % perColumn) * buttonHeight + topMargin, buttonWidth, buttonHeight);
+        buttons_[static_cast<std::size_t>(i)]->setGeometry((i / perColumn) * buttonWidth + 8,
+            (i % perColumn) * buttonHeight + topMargin, buttonWidth, buttonHeight);
     }
 }
 

@@ -56,9 +56,9 @@ bool Show(Kind kind, const QString& text)
         return responder(Request{kind, text});
 
     QMessageBox box(kind == Kind::Error ? QMessageBox::Critical
-                    : kind == Kind::Question ? QMessageBox::Question
-                                             : QMessageBox::NoIcon,
-                    kTitle, Wrappable(text), QMessageBox::NoButton, QApplication::activeWindow());
+            : kind == Kind::Question    ? QMessageBox::Question
+                                        : QMessageBox::NoIcon,
+        kTitle, Wrappable(text), QMessageBox::NoButton, QApplication::activeWindow());
     if (kind == Kind::Question) {
         QPushButton* yes = box.addButton(QStringLiteral("Ano"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(QStringLiteral("Ne"), QMessageBox::NoRole);

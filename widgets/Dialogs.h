@@ -12,9 +12,9 @@ class QWidget;
 namespace dialogs {
 
 enum class Kind {
-    Message,  // standard message box with one OK button
-    Error,    // the general error report: the failure's text, one OK button
-    Question  // Ano / Ne
+    Message, // standard message box with one OK button
+    Error,   // the general error report: the failure's text, one OK button
+    Question // Ano / Ne
 };
 
 struct Request {

@@ -171,7 +171,8 @@ private:
         const bool allSelected = selectionStart() == 0 && selectedText().size() == text().size() && !text().isEmpty();
         const int key = event->key();
         const bool backward = key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Home || key == Qt::Key_PageUp;
-        const bool forward = key == Qt::Key_Right || key == Qt::Key_Down || key == Qt::Key_End || key == Qt::Key_PageDown;
+        const bool forward = key == Qt::Key_Right || key == Qt::Key_Down || key == Qt::Key_End
+            || key == Qt::Key_PageDown;
         const bool toStart = event->matches(QKeySequence::MoveToStartOfLine)
             || event->matches(QKeySequence::MoveToStartOfDocument) || (allSelected && !shift && backward);
         const bool toEnd = event->matches(QKeySequence::MoveToEndOfLine)

@@ -156,7 +156,7 @@ private:
     bool settingCursor_ = false;
     TextFilter textFilter_;
     int rowHeight_ = 24;
-    int pendingTopRow_ = 0;              // set while hidden, applied when shown
+    int pendingTopRow_ = 0;                   // set while hidden, applied when shown
     const QKeyEvent* forwardedKey_ = nullptr; // a key the grid hands to a new editor
     const QKeyEvent* passedOnKey_ = nullptr;  // an editor key going on to the window
 };

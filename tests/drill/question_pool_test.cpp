@@ -148,8 +148,8 @@ TEST_F(QuestionPoolTest, EveryLineBecomesOneItem)
     course.Lesson("1.slo", "dog;pes\r\nhouse\r\n\r\n a ; b ;c\n");
     pool.BuildPool(course.Range(1, 1));
     ASSERT_EQ(pool.RowCount(), 4);
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"dog", "pes"}, {"house", ""}, {"", ""}, {" a ", " b "}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"dog", "pes"}, {"house", ""}, {"", ""},
+        {" a ", " b "}};
     for (std::int32_t r = 1; r <= 4; ++r) {
         EXPECT_EQ(pool.Row(r).english, expected[r - 1].first) << "row " << r;
         EXPECT_EQ(pool.Row(r).czech, expected[r - 1].second) << "row " << r;
@@ -256,7 +256,7 @@ TEST_F(QuestionPoolTest, ShuffleFillsOnlyElementsOneToCount)
     EXPECT_EQ(order[0], 7);
     EXPECT_EQ(order[8], 99);
     EXPECT_THAT(std::vector<std::int32_t>(order.begin() + 1, order.begin() + 8),
-                UnorderedElementsAre(1, 2, 3, 4, 5, 6, 7));
+        UnorderedElementsAre(1, 2, 3, 4, 5, 6, 7));
 
     const std::vector<std::int32_t> kept = order;
     drill::Shuffle(order, 0, random);
@@ -602,11 +602,11 @@ TEST_F(DrillSessionTest, SpeechTextOfALongTextEndsAtAWordBeforeTheLimit)
         std::string spoken;
     };
     const std::vector<Case> cases = {
-        {phrase, phrase},                                           // ordinary items as they are
-        {std::string(limit, 'a'), std::string(limit, 'a')},         // up to the limit
-        {words, words.substr(0, words.rfind(' ', limit - 1))},      // cut at a space
-        {std::string(limit + 1, 'a'), std::string(limit, 'a')},     // no space: at the limit
-        {tagged, std::string(limit - 5, 'a')},                      // never inside a tag
+        {phrase, phrase},                                       // ordinary items as they are
+        {std::string(limit, 'a'), std::string(limit, 'a')},     // up to the limit
+        {words, words.substr(0, words.rfind(' ', limit - 1))},  // cut at a space
+        {std::string(limit + 1, 'a'), std::string(limit, 'a')}, // no space: at the limit
+        {tagged, std::string(limit - 5, 'a')},                  // never inside a tag
     };
     for (const Case& c : cases) {
         course.Lesson("1.slo", c.english + ";cz\r\n");

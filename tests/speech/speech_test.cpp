@@ -73,10 +73,10 @@ void Require(bool condition, const std::string& what)
 
 // The engine belongs to the whole process and cannot be restarted, so start
 // and failure tests run in a fresh copy of this program.
-#define IN_FRESH_PROCESS(statements)                                                   \
-    do {                                                                               \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                                \
-        EXPECT_EXIT({ statements std::exit(0); }, ::testing::ExitedWithCode(0), "");   \
+#define IN_FRESH_PROCESS(statements)                                                 \
+    do {                                                                             \
+        GTEST_FLAG_SET(death_test_style, "threadsafe");                              \
+        EXPECT_EXIT({ statements std::exit(0); }, ::testing::ExitedWithCode(0), ""); \
     } while (0)
 
 } // namespace
@@ -153,8 +153,7 @@ TEST(SpeechDeathTest, PlaybackReachesTheSoundDevice)
         // ALSA's file plugin behind the default device; the pipe keeps what
         // every opening of the device writes.
         testsupport::WriteFile(home / ".asoundrc",
-                               "pcm.!default { type file; slave.pcm \"null\"; file \"| cat >> " + capture +
-                                   "\"; format \"raw\" }\n");
+            "pcm.!default { type file; slave.pcm \"null\"; file \"| cat >> " + capture + "\"; format \"raw\" }\n");
         setenv("HOME", home.path().c_str(), 1);
         setenv("PULSE_SERVER", "unix:/nonexistent", 1); // no sound server: straight to ALSA
         {

@@ -44,10 +44,12 @@ TEST_F(CourseList, ReadingAcceptsEveryKindOfLineEnd)
         {"A\r\rB\r", {"A", "", "B"}},
         {"A\r\n\r\nB", {"A", "", "B"}}, // last line without an end
         {"A\r\nB\nC\rD", {"A", "B", "C", "D"}},
-        {"A\n\rB", {"A", "", "B"}},     // LF then CR: two line ends
+        {"A\n\rB", {"A", "", "B"}}, // LF then CR: two line ends
         {"\r\n", {""}},
         {" spaces kept \r\n", {" spaces kept "}},
-        {"Angli\xe8tina\r\n\xc8" "e\x9atina\r\n", {"Angli\xe8tina", "\xc8" "e\x9atina"}},
+        {"Angli\xe8tina\r\n\xc8"
+         "e\x9atina\r\n",
+            {"Angli\xe8tina", "\310e\x9atina"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.bytes));
@@ -108,7 +110,9 @@ TEST_F(CourseList, AReadOnlyListIsNotReplaced)
     WriteFile("dir.txt", "A\r\n");
     chmod("dir.txt", 0444);
     std::optional<StorageError> failure;
-    testsupport::WithoutRootOverride([&] { failure = FailureOf([] { storage::WriteCourseList("dir.txt", {"A", "B"}); }); });
+    testsupport::WithoutRootOverride([&] {
+        failure = FailureOf([] { storage::WriteCourseList("dir.txt", {"A", "B"}); });
+    });
     ASSERT_TRUE(failure);
     EXPECT_THAT(failure->what(), HasSubstr("Permission denied"));
     EXPECT_EQ(ReadFile("dir.txt"), "A\r\n");
@@ -158,15 +162,15 @@ TEST_F(CourseList, CountsLessonFilesOnly)
     const std::string course = "Kurz";
     ASSERT_EQ(mkdir(course.c_str(), 0777), 0);
     for (const char* name : {"1.slo", "2.SLO", "3.Slo", "slovicka.slo", "1.fra", "2.FRA", "1.slo.bak", "notes.txt",
-                             "slo", "x.sl", ".4.slo", ".slo", ".5.fra"})
+             "slo", "x.sl", ".4.slo", ".slo", ".5.fra"})
         WriteFile(course + "/" + name, "a;b\r\n");
     WriteFile(course + "/7.slo", "");
-    chmod((course + "/7.slo").c_str(), 0444);            // read-only: counted
-    mkdir((course + "/8.slo").c_str(), 0777);            // folders: not counted
+    chmod((course + "/7.slo").c_str(), 0444); // read-only: counted
+    mkdir((course + "/8.slo").c_str(), 0777); // folders: not counted
     mkdir((course + "/3.fra").c_str(), 0777);
-    symlink("1.slo", (course + "/9.slo").c_str());       // a link to a file: counted
-    symlink("8.slo", (course + "/10.slo").c_str());      // a link to a folder: not
-    symlink("nowhere", (course + "/11.slo").c_str());    // a dangling link: not
+    symlink("1.slo", (course + "/9.slo").c_str());    // a link to a file: counted
+    symlink("8.slo", (course + "/10.slo").c_str());   // a link to a folder: not
+    symlink("nowhere", (course + "/11.slo").c_str()); // a dangling link: not
 
     // words: 1, 2, 3, slovicka, 7, 9; phrases: 1, 2
     const storage::LessonCounts counts = storage::CountLessons(course);

@@ -110,24 +110,20 @@ TEST_F(HostileLesson, OddBytesAreReadByTheLineRules)
         std::vector<Item> items;
     };
     const std::vector<Case> cases = {
-        {"NUL bytes are text like any other",
-         "\0\0;\0x\0\r\n\0\r\n;\0"s,
-         {{"\0\0"s, "\0x\0"s}, {"\0"s, ""}, {"", "\0"s}}},
-        {"Ctrl+Z inside lines is text; at a line start it ends the lesson",
-         "x\x1ay;z\x1a\r\n\x1a;w\r\nnever;read\r\n",
-         {{"x\x1ay", "z\x1a"}}},
-        {"Ctrl+Z after a stray CR is not at the start of the line",
-         "\r\x1a;a\r\nb;c",
-         {{"\x1a", "a"}, {"b", "c"}}},
-        {"a file of lone CRs is one empty line",
-         "\r\r\r",
-         {{"", ""}}},
-        {"lone CRs vanish from the texts and end no line",
-         "a\rb\r;\rc\r\n\r",
-         {{"ab", "c"}, {"", ""}}},
+        {"NUL bytes are text like any other", "\0\0;\0x\0\r\n\0\r\n;\0"s,
+            {{"\0\0"s, "\0x\0"s}, {"\0"s, ""}, {"", "\0"s}}},
+        {"Ctrl+Z inside lines is text; at a line start it ends the lesson", "x\x1ay;z\x1a\r\n\x1a;w\r\nnever;read\r\n",
+            {{"x\x1ay", "z\x1a"}}},
+        {"Ctrl+Z after a stray CR is not at the start of the line", "\r\x1a;a\r\nb;c", {{"\x1a", "a"}, {"b", "c"}}},
+        {"a file of lone CRs is one empty line", "\r\r\r", {{"", ""}}},
+        {"lone CRs vanish from the texts and end no line", "a\rb\r;\rc\r\n\r", {{"ab", "c"}, {"", ""}}},
         {"a file saved as UTF-16 gives its bytes, split at LF",
-         "\xff\xfe" "a\0;\0b\0\r\0\n\0c\0;\0d\0"s,
-         {{"\xff\xfe" "a\0"s, "\0b\0\0"s}, {"\0c\0"s, "\0d\0"s}}},
+            "\xff\xfe"
+            "a\0;\0b\0\r\0\n\0c\0;\0d\0"s,
+            {{"\xff\xfe"
+              "a\0"s,
+                 "\0b\0\0"s},
+                {"\0c\0"s, "\0d\0"s}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,7 +168,7 @@ TEST_F(HostileLesson, FourMegabyteLinesOfBinaryData)
     EXPECT_THAT(ReadUntouched(noise), ElementsAre(Item{noise, ""}));
     // Two halves of a 4 MB line, CRs dropped, then a short line.
     EXPECT_THAT(ReadUntouched(withCrs + ";" + withCrs + "\r\nlast;row"),
-                ElementsAre(Item{half, half}, Item{"last", "row"}));
+        ElementsAre(Item{half, half}, Item{"last", "row"}));
 }
 
 TEST_F(HostileLesson, AnUnreadableLessonFailsWithTheReasonAndStaysAsItWas)

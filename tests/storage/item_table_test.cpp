@@ -10,7 +10,11 @@ namespace {
 using storage::Item;
 using storage::ItemTable;
 
-const std::vector<Item> kItems = {{"dog", "pes"}, {"", ""}, {"house", ""}, {"", "jen \xe8" "esky"}, {"a b", " c "}};
+const std::vector<Item> kItems = {{"dog", "pes"}, {"", ""}, {"house", ""},
+    {"",
+        "jen \xe8"
+        "esky"},
+    {"a b", " c "}};
 
 TEST(ItemTable, HoldsWhatWasAppendedInOrder)
 {

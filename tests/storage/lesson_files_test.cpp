@@ -43,9 +43,11 @@ mode_t Mode(const std::string& path)
 class LessonFiles : public ::testing::Test {
 protected:
     TempDir dir{TempDir::Chdir::Yes};
-    const std::string course = "Kurz \xe8" "e\x9atiny"; // "Kurz češtiny"
+    const std::string course = "Kurz \xe8"
+                               "e\x9atiny"; // "Kurz češtiny"
     std::string lesson = course + "/1.slo";
-    const std::string oldBytes = "old;star\xfd\r\nkeep;dr\x9e" "et\r\n";
+    const std::string oldBytes = "old;star\xfd\r\nkeep;dr\x9e"
+                                 "et\r\n";
 
     void SetUp() override { ASSERT_EQ(mkdir(course.c_str(), 0777), 0); }
 };
@@ -53,12 +55,13 @@ protected:
 TEST_F(LessonFiles, RoundTripKeepsBytesAndSpaces)
 {
     const std::vector<Item> rows = {
-        {"yellow", "\x9e" "lut\xfd"},                 // žlutý
-        {" leading and trailing ", "  mezery  "},
-        {"\xe8\xf8\xfd", "\xc8\xd8\xdd"},              // čřý ČŘÝ
+        {"yellow", "\x9elut\xfd"},                                                  // žlutý
+        {" leading and trailing ", "  mezery  "}, {"\xe8\xf8\xfd", "\xc8\xd8\xdd"}, // čřý ČŘÝ
     };
     EXPECT_EQ(storage::WriteLessonItems(lesson, rows), 3);
-    EXPECT_EQ(ReadFile(lesson), "yellow;\x9e" "lut\xfd\r\n leading and trailing ;  mezery  \r\n\xe8\xf8\xfd;\xc8\xd8\xdd\r\n");
+    EXPECT_EQ(ReadFile(lesson),
+        "yellow;\x9e"
+        "lut\xfd\r\n leading and trailing ;  mezery  \r\n\xe8\xf8\xfd;\xc8\xd8\xdd\r\n");
     EXPECT_EQ(storage::ReadLessonItems(lesson), rows);
 }
 
@@ -94,20 +97,22 @@ TEST_F(LessonFiles, ReadingFollowsTheLineRules)
         {"", {}},
         {"a;b\r\nc;d\r\n", {{"a", "b"}, {"c", "d"}}},
         {"a;b\nc;d\n", {{"a", "b"}, {"c", "d"}}},
-        {"a;b\r\nc;d", {{"a", "b"}, {"c", "d"}}},                  // last line without an end
+        {"a;b\r\nc;d", {{"a", "b"}, {"c", "d"}}},                   // last line without an end
         {"a;b\r\n\r\nc;d\r\n", {{"a", "b"}, {"", ""}, {"c", "d"}}}, // empty line, empty item
         {"\n", {{"", ""}}},
-        {"a\r;b\r\n", {{"a", "b"}}},                               // a CR elsewhere is dropped
+        {"a\r;b\r\n", {{"a", "b"}}}, // a CR elsewhere is dropped
         {"a;b\r\r\n", {{"a", "b"}}},
-        {"a;b\rc;d\n", {{"a", "bc"}}},                              // ... and ends no line
+        {"a;b\rc;d\n", {{"a", "bc"}}}, // ... and ends no line
         {"a;b\r", {{"a", "b"}}},
         {" a ; b \r\n", {{" a ", " b "}}},
         {"english only\r\n", {{"english only", ""}}},
         {"en;cz;rest;more\r\n", {{"en", "cz"}}},
         {";cz\r\n", {{"", "cz"}}},
-        {"a;b\r\n\x1a" "c;d\r\n", {{"a", "b"}}},                   // Ctrl+Z ends the lesson
-        {"\x1a" "a;b\r\n", {}},
-        {"a;b\x1a;c\r\nd;e\r\n", {{"a", "b\x1a"}, {"d", "e"}}},     // ... only at the start of a line
+        {"a;b\r\n\x1a"
+         "c;d\r\n",
+            {{"a", "b"}}}, // Ctrl+Z ends the lesson
+        {"\032a;b\r\n", {}},
+        {"a;b\x1a;c\r\nd;e\r\n", {{"a", "b\x1a"}, {"d", "e"}}}, // ... only at the start of a line
         {"\xe8;\xf8\r\n", {{"\xe8", "\xf8"}}},
     };
     for (const Case& c : cases) {
@@ -132,7 +137,8 @@ TEST_F(LessonFiles, ReadingStopsAtTheEndMark)
     for (const std::size_t at : {std::size_t{1} << 16, (std::size_t{1} << 16) + 1, std::size_t{3} << 20}) {
         SCOPED_TRACE(at);
         std::string bytes(at - 1, 'a');
-        bytes += "\n\x1a" "after;mark\r\n";
+        bytes += "\n\x1a"
+                 "after;mark\r\n";
         WriteFile(lesson, bytes);
         ASSERT_EQ(truncate(lesson.c_str(), off_t{1} << 30), 0);
         storage::ItemTable table;
@@ -277,7 +283,9 @@ TEST_F(LessonFiles, AReadOnlyLessonIsNotReplaced)
     WriteFile(lesson, oldBytes);
     chmod(lesson.c_str(), 0444);
     std::optional<StorageError> failure;
-    testsupport::WithoutRootOverride([&] { failure = FailureOf([&] { storage::WriteLessonItems(lesson, {{"a", "b"}}); }); });
+    testsupport::WithoutRootOverride([&] {
+        failure = FailureOf([&] { storage::WriteLessonItems(lesson, {{"a", "b"}}); });
+    });
     ASSERT_TRUE(failure);
     EXPECT_THAT(failure->what(), HasSubstr("Permission denied"));
     EXPECT_EQ(ReadFile(lesson), oldBytes);
@@ -289,7 +297,9 @@ TEST_F(LessonFiles, ANewLessonInAReadOnlyFolderFails)
 {
     chmod(course.c_str(), 0555);
     std::optional<StorageError> failure;
-    testsupport::WithoutRootOverride([&] { failure = FailureOf([&] { storage::WriteLessonItems(lesson, {{"a", "b"}}); }); });
+    testsupport::WithoutRootOverride([&] {
+        failure = FailureOf([&] { storage::WriteLessonItems(lesson, {{"a", "b"}}); });
+    });
     chmod(course.c_str(), 0755);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->code(), EACCES);
@@ -310,7 +320,10 @@ TEST_F(LessonFiles, AMissingCourseFolderFails)
 TEST_F(LessonFiles, AWriteThatFailsPartWayKeepsTheOldLessonByteForByte)
 {
     WriteFile(lesson, oldBytes);
-    std::vector<Item> rows(20'000, Item{"a longer English phrase", "del\xb9\xed \xe8" "esk\xe1 fr\xe1ze"});
+    std::vector<Item> rows(20'000,
+        Item{"a longer English phrase",
+            "del\xb9\xed \xe8"
+            "esk\xe1 fr\xe1ze"});
 
     // Files may grow to 64 KiB only; the new lesson needs about 1 MiB. With
     // SIGXFSZ ignored the write comes back short, then with EFBIG.

@@ -30,7 +30,14 @@ TEST(Work, ExtractFieldSplitsAtEverySemicolon)
         {";", "", "", ""},
         {"a;b;c", "a", "b", "c"},
         // Windows-1250 bytes and spaces pass through untouched.
-        {" \xe8" "erven\xfd ;  \x9e" "lut\xfd ", " \xe8" "erven\xfd ", "  \x9e" "lut\xfd ", ""},
+        {" \xe8"
+         "erven\xfd ;  \x9e"
+         "lut\xfd ",
+            " \xe8"
+            "erven\xfd ",
+            "  \x9e"
+            "lut\xfd ",
+            ""},
     };
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(std::string("line \"") + c.line + "\"");

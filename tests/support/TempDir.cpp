@@ -37,7 +37,8 @@ TempDir::~TempDir()
     if (!previous_.empty())
         fs::current_path(previous_, ec);
     // Give back write permission that a test may have taken away.
-    for (auto it = fs::recursive_directory_iterator(path_, ec); it != fs::recursive_directory_iterator(); it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(path_, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec))
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path_, ec);
@@ -66,8 +67,8 @@ bool Exists(const std::string& path)
 }
 
 namespace {
-constexpr unsigned kOverrides
-    = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER) | (1u << CAP_CHOWN);
+constexpr unsigned kOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER)
+    | (1u << CAP_CHOWN);
 } // namespace
 
 // Capabilities belong to a thread on Linux, and the effective ones can be

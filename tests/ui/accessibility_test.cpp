@@ -41,8 +41,8 @@ TEST_F(AccessibilityTest, EveryControlHasAName)
             if (!control || widget->objectName().isEmpty()
                 || (widget->focusPolicy() == Qt::NoFocus && !qobject_cast<QLabel*>(widget)))
                 continue;
-            SCOPED_TRACE(qPrintable(window->objectName() + "/" + widget->objectName() + " "
-                                    + widget->metaObject()->className()));
+            SCOPED_TRACE(qPrintable(
+                window->objectName() + "/" + widget->objectName() + " " + widget->metaObject()->className()));
             EXPECT_FALSE(AccessibleName(widget).isEmpty());
         }
     }

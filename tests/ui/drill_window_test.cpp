@@ -70,13 +70,8 @@ protected:
     };
     static View Look()
     {
-        return {Form3->ST1->text(),
-                Form3->st2->text(),
-                Form3->st3->text(),
-                Form3->st4->text(),
-                Form3->st2->color() == kYellow,
-                Form3->BitBtn2->isEnabled(),
-                Form3->isVisible()};
+        return {Form3->ST1->text(), Form3->st2->text(), Form3->st3->text(), Form3->st4->text(),
+            Form3->st2->color() == kYellow, Form3->BitBtn2->isEnabled(), Form3->isVisible()};
     }
     static void ExpectHidden(const View& view, const QString& position, const QString& total)
     {
@@ -121,8 +116,12 @@ TEST_F(DrillWindowTest, DesignedWindowSettledAndFixed)
         QRect geometry;
     };
     const Expected controls[] = {
-        {"ST1", {0, 0, line, 24}},    {"st2", {0, 26, line, 24}},   {"st3", {355, 55, 44, 24}},
-        {"st4", {411, 55, 44, 24}},   {"BitBtn1", {8, 54, 42, 42}}, {"BitBtn2", {64, 54, 42, 42}},
+        {"ST1", {0, 0, line, 24}},
+        {"st2", {0, 26, line, 24}},
+        {"st3", {355, 55, 44, 24}},
+        {"st4", {411, 55, 44, 24}},
+        {"BitBtn1", {8, 54, 42, 42}},
+        {"BitBtn2", {64, 54, 42, 42}},
         {"BitBtn3", {168, 54, 49, 41}},
     };
     for (const Expected& expected : controls) {
@@ -158,14 +157,15 @@ TEST_F(DrillWindowTest, DesignedWindowSettledAndFixed)
     EXPECT_EQ(drill.st4->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     EXPECT_EQ(drill.st2->color(), widgets::ButtonFace());
     EXPECT_EQ(drill.ST1->toolTip(), QString());
-    EXPECT_EQ(drill.st2->toolTip(), QStringLiteral("Kliknutím nebo mezerníkem se zobrazí text\r\n"
-                                                   "Dalším kliknutím nebo mezerníkem  se označí věta pro "
-                                                   "opakované zkoušení."));
+    EXPECT_EQ(drill.st2->toolTip(),
+        QStringLiteral("Kliknutím nebo mezerníkem se zobrazí text\r\n"
+                       "Dalším kliknutím nebo mezerníkem  se označí věta pro "
+                       "opakované zkoušení."));
     EXPECT_EQ(drill.st3->toolTip(), QStringLiteral("Aktuální otázka"));
     EXPECT_EQ(drill.st4->toolTip(), QStringLiteral("Celkový počet otázek"));
     EXPECT_EQ(drill.ST1->cursor().shape(), Qt::ArrowCursor);
     for (QWidget* hand : {static_cast<QWidget*>(drill.st2), static_cast<QWidget*>(drill.BitBtn1),
-                          static_cast<QWidget*>(drill.BitBtn2), static_cast<QWidget*>(drill.BitBtn3)})
+             static_cast<QWidget*>(drill.BitBtn2), static_cast<QWidget*>(drill.BitBtn3)})
         EXPECT_EQ(hand->cursor().shape(), Qt::PointingHandCursor);
     for (QPushButton* button : {drill.BitBtn1, drill.BitBtn2, drill.BitBtn3}) {
         EXPECT_EQ(button->text(), QString());
@@ -313,7 +313,7 @@ TEST_F(DrillWindowTest, NextWaitsForTheAnswerWhilePreviousAlwaysWorks)
     EXPECT_EQ(Look().question, first);
     // At position 1, previous shows the same item again, hidden.
     for (auto step : {+[] { Key(Qt::Key_Left, {}, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier); },
-                      +[] { Char('p'); }, +[] { Char('P'); }, +[] { Click(Form3->BitBtn1); }}) {
+             +[] { Char('p'); }, +[] { Char('P'); }, +[] { Click(Form3->BitBtn1); }}) {
         Char(' ');
         Char(' ');
         ASSERT_TRUE(Look().nextEnabled);
@@ -354,7 +354,7 @@ TEST_F(DrillWindowTest, MarkTogglesWithItsColour)
     bool yellow = false;
     int i = 0;
     for (auto action : {+[] { Click(Form3->st2); }, +[] { Char(' '); }, +[] { Char('o'); }, +[] { Char('O'); },
-                        +[] { Click(Form3->st2); }}) {
+             +[] { Click(Form3->st2); }}) {
         action();
         yellow = !yellow;
         EXPECT_EQ(Look().yellow, yellow);

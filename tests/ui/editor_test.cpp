@@ -29,7 +29,7 @@ using testsupport::WriteFile;
 namespace {
 
 // Czech letters as the lesson files hold them (Windows-1250).
-const std::string kCesky = "\xC8\x65sky";                 // "Česky"
+const std::string kCesky = "\xC8\x65sky";               // "Česky"
 const std::string kZlutoucky = "\x9Elu\x9Dou\xE8k\xFD"; // "žluťoučký"
 
 class EditorTest : public testsupport::FormTest {
@@ -141,8 +141,10 @@ TEST_F(EditorTest, DesignedWindowAndControls)
         QString text;
     };
     const Expected controls[] = {
-        {"Label1", {4, 5, 43, 16}, "Lekce"},     {"Button1", {224, 2, 75, 25}, "Uložit"},
-        {"ELekce", {50, 0, 64, 26}, "1"},        {"Button2", {140, 3, 75, 25}, "Načti"},
+        {"Label1", {4, 5, 43, 16}, "Lekce"},
+        {"Button1", {224, 2, 75, 25}, "Uložit"},
+        {"ELekce", {50, 0, 64, 26}, "1"},
+        {"Button2", {140, 3, 75, 25}, "Načti"},
         {"Button3", {310, 2, 75, 25}, "Konec"},
     };
     for (const Expected& c : controls) {
@@ -489,7 +491,8 @@ TEST_F(EditorTest, CtrlSSavesOnlyWithCtrlAloneAndGoesOnToTheFocusedControl)
     } counter;
     QApplication::focusWidget()->installEventFilter(&counter);
 
-    for (Qt::KeyboardModifiers other : {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
+    for (Qt::KeyboardModifiers other :
+        {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
         Key(Qt::Key_S, Qt::ControlModifier | other);
         EXPECT_FALSE(Exists(Lesson("1.slo")));
     }
@@ -565,10 +568,8 @@ TEST_F(EditorTest, EverySaveTakesTheTextBeingTyped)
     Courses({"kurz"});
     Start();
     const std::function<void()> saves[] = {
-        [] { Key(Qt::Key_S, Qt::ControlModifier); },
-        [this] { Click(Form2->Button1); },
-        [this] { Click(Form2->Button3); },
-        [] { Form2->close(); }, // the window's close box
+        [] { Key(Qt::Key_S, Qt::ControlModifier); }, [this] { Click(Form2->Button1); },
+        [this] { Click(Form2->Button3); }, [] { Form2->close(); }, // the window's close box
     };
     int number = 1;
     for (const auto& save : saves) {
@@ -865,12 +866,13 @@ struct stat StatOf(const std::string& path)
 bool SameVersion(const struct stat& a, const struct stat& b)
 {
     return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
-           && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 // Everything the reading drops: a third field, a lone CR, blank lines, and
 // what follows an end mark at the start of a line.
-const std::string kDropsOnReading = "a;b;third\r\nlone\rCR;x\r\n\r\n\r\nc;d\r\n\x1a" "after;the mark\r\n";
+const std::string kDropsOnReading = "a;b;third\r\nlone\rCR;x\r\n\r\n\r\nc;d\r\n\x1a"
+                                    "after;the mark\r\n";
 
 TEST_F(EditorTest, LookingAtALessonNeverRewritesIt)
 {
@@ -879,14 +881,15 @@ TEST_F(EditorTest, LookingAtALessonNeverRewritesIt)
         {"close box", [this] { Form2->close(); }},
         {"another editor command", [this] { Open(form->Button4); }},
         {"closing the main window", [this] { form->close(); }},
-        {"a cell edited and the edit undone", [this] {
-             Grid()->setFocus();
-             Grid()->setCursor(1, 1);
-             Keys("changed");
-             ASSERT_TRUE(Grid()->isEditing());
-             Key(Qt::Key_Escape);
-             Click(Form2->Button3);
-         }},
+        {"a cell edited and the edit undone",
+            [this] {
+                Grid()->setFocus();
+                Grid()->setCursor(1, 1);
+                Keys("changed");
+                ASSERT_TRUE(Grid()->isEditing());
+                Key(Qt::Key_Escape);
+                Click(Form2->Button3);
+            }},
     };
     for (const auto& [name, leave] : ways) {
         SCOPED_TRACE(name);
@@ -985,10 +988,11 @@ TEST_F(EditorTest, SavesKeepWhatTheLessonFileIs)
     const Case cases[] = {
         {"folder without write permission", [this] { ::chmod(File("kurz").c_str(), 0555); }},
         {"a second hard link", [this] { ::link(Lesson("1.slo").c_str(), File("linked").c_str()); }},
-        {"another user's lesson, writable by our group", [this] {
-             ASSERT_EQ(::chown(Lesson("1.slo").c_str(), 65534, ::getegid()), 0);
-             ::chmod(Lesson("1.slo").c_str(), 0664);
-         }},
+        {"another user's lesson, writable by our group",
+            [this] {
+                ASSERT_EQ(::chown(Lesson("1.slo").c_str(), 65534, ::getegid()), 0);
+                ::chmod(Lesson("1.slo").c_str(), 0664);
+            }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

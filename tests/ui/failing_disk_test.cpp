@@ -37,7 +37,8 @@ const std::string kLesson = "dog;pes\r\ncat;ko\xe8ka\r\nhouse;d\xf9m\r\n";
 int HiddenEntries(const std::string& folder)
 {
     const std::vector<std::string> names = testsupport::Entries(folder);
-    return static_cast<int>(std::count_if(names.begin(), names.end(), [](const std::string& name) { return name.front() == '.'; }));
+    return static_cast<int>(
+        std::count_if(names.begin(), names.end(), [](const std::string& name) { return name.front() == '.'; }));
 }
 
 struct Failure {
@@ -49,16 +50,16 @@ struct Failure {
 
 const Failure kFailures[] = {
     {"write fails part-way (file-size limit)",
-     [](const std::string&, const std::string&) { return std::make_shared<FileSizeLimit>(40); }},
+        [](const std::string&, const std::string&) { return std::make_shared<FileSizeLimit>(40); }},
     {"read-only folder, so written in place, and that fails part-way",
-     [](const std::string& folder, const std::string&) {
-         chmod(folder.c_str(), 0555);
-         auto limit = std::make_shared<FileSizeLimit>(40);
-         return std::shared_ptr<void>(new PermissionsObeyed, [folder, limit](void* p) {
-             delete static_cast<PermissionsObeyed*>(p);
-             chmod(folder.c_str(), 0755);
-         });
-     }},
+        [](const std::string& folder, const std::string&) {
+            chmod(folder.c_str(), 0555);
+            auto limit = std::make_shared<FileSizeLimit>(40);
+            return std::shared_ptr<void>(new PermissionsObeyed, [folder, limit](void* p) {
+                delete static_cast<PermissionsObeyed*>(p);
+                chmod(folder.c_str(), 0755);
+            });
+        }},
 };
 
 class FailingDiskTest : public testsupport::FormTest {
@@ -77,7 +78,7 @@ TEST_F(FailingDiskTest, FailedLessonSaveKeepsThePreviousLesson)
         SCOPED_TRACE(failure.name);
         Course("1.slo", kLesson);
         Start();
-        QTest::mouseClick(form->Button3, Qt::LeftButton); // "Oprava slovíček"
+        QTest::mouseClick(form->Button3, Qt::LeftButton);  // "Oprava slovíček"
         QTest::mouseClick(Form2->Button2, Qt::LeftButton); // "Načti"
         ASSERT_EQ(Form2->SAG1->Cell(0, 3), "house");
         Form2->SAG1->setCell(1, 1, QString(200, u'x')); // a longer lesson than the limit allows
@@ -150,7 +151,10 @@ const Hostile kHostile[] = {
     {"binary bytes", std::string("\x01\xff\x80;\x9a\x00\x7f\r\n\x02;\x03", 12), 2},
     {"NUL bytes in texts", std::string("do\0g;p\0es\r\n", 11), 1},
     {"a 4 MB line", std::string(4 << 20, 'a') + ";b\r\nc;d\r\n", 2},
-    {"byte 26 at the start of a line ends the lesson", "a;b\r\n\x1a" "c;d\r\n", 1},
+    {"byte 26 at the start of a line ends the lesson",
+        "a;b\r\n\x1a"
+        "c;d\r\n",
+        1},
     {"byte 26 inside a line", "a;b\x1a\r\nc;d\r\n", 2},
     {"lone CRs", "a\r;b\r\rc;d", 1},
     {"no semicolons, blank lines", "\r\n\r\nword\r\n", 3},
@@ -174,7 +178,7 @@ TEST_F(FailingDiskTest, HostileLessonsAreDrilledAndLoadedButNeverWritten)
         }
         EXPECT_FALSE(Form3->isVisible());
 
-        QTest::mouseClick(form->Button3, Qt::LeftButton); // "Oprava slovíček"
+        QTest::mouseClick(form->Button3, Qt::LeftButton);  // "Oprava slovíček"
         QTest::mouseClick(Form2->Button2, Qt::LeftButton); // "Načti"
         EXPECT_EQ(Form2->SAG1->RowCount(), h.items + 101);
         Form2->hide(); // leave without the automatic save

@@ -451,7 +451,9 @@ TEST_F(MainWindowTest, LetterTWithTheCourseListOpen)
 
 TEST_F(MainWindowTest, CourseListRowsAndTheRowOfTheText)
 {
-    WriteFile(File("dir.txt"), "prvn\xed\r\nDruh\xfd\r\nt\xf8" "et\xed\r\n"); // první, Druhý, třetí
+    WriteFile(File("dir.txt"),
+        "prvn\xed\r\nDruh\xfd\r\nt\xf8"
+        "et\xed\r\n"); // první, Druhý, třetí
     Start();
     const auto highlighted = [this](const QString& text) {
         form->CB1->setEditText(text);

@@ -39,8 +39,8 @@ protected:
         FormTest::SetUp();
         if (const char* home = std::getenv("HOME"))
             previousHome_ = home;
-        WriteFile(home_ / ".asoundrc", "pcm.!default { type file; slave.pcm \"null\"; file \"| cat >> " + capture +
-                                           "\"; format \"raw\" }\n");
+        WriteFile(home_ / ".asoundrc",
+            "pcm.!default { type file; slave.pcm \"null\"; file \"| cat >> " + capture + "\"; format \"raw\" }\n");
         setenv("HOME", home_.path().c_str(), 1);
         setenv("PULSE_SERVER", "unix:/nonexistent", 1); // no sound server: straight to ALSA
     }
@@ -144,8 +144,7 @@ void SpeechButtonTest::PressWhereThereIsNothingToSay()
     for (const Case& c : cases) {
         for (int direction : {0, 1}) {
             for (bool revealed : {false, true}) {
-                SCOPED_TRACE(testing::Message()
-                             << c.name << ", direction " << direction << ", revealed " << revealed);
+                SCOPED_TRACE(testing::Message() << c.name << ", direction " << direction << ", revealed " << revealed);
                 form->CB1->setEditText(c.course);
                 form->ELe1->setText(QStringLiteral("1"));
                 form->RG3->setItemIndex(direction);

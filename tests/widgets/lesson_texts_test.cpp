@@ -20,7 +20,7 @@ using storage::Item;
 // and a row of two empty texts.
 const std::vector<Item> kLesson = {
     {"yellow horse", "\x9elu\x9dou\xe8k\xfd k\xf9\xf2"},
-    {"Czech", "\xe8" "e\x9atina"},
+    {"Czech", "\350e\x9atina"},
     {"odd \x81 byte", "x"},
     {"", ""},
 };
@@ -33,7 +33,7 @@ protected:
     void Load()
     {
         grid.setRowTexts(1, std::make_shared<const encoding::LessonTexts>(storage::ItemTable::From(kLesson)),
-                         static_cast<int>(kLesson.size()) + 101);
+            static_cast<int>(kLesson.size()) + 101);
     }
     std::vector<Item> Saved() const { return encoding::LessonFromGrid(grid, 1).ToItems(); }
     // The lesson's rows followed by the empty rows below them.
@@ -120,7 +120,8 @@ TEST_F(LessonTextsTest, LongTextsAreShownOnlyAsFarAsTheyCanShow)
     EXPECT_EQ(shown.size(), widgets::StringGridModel::kDisplayLimit);
     EXPECT_EQ(grid.model()->index(0, 0).data(Qt::EditRole).toString().size(), 1'000'000);
     grid.setCell(1, 1, QString(2'000'000, u'c'));
-    EXPECT_EQ(grid.model()->index(0, 1).data(Qt::DisplayRole).toString().size(), widgets::StringGridModel::kDisplayLimit);
+    EXPECT_EQ(grid.model()->index(0, 1).data(Qt::DisplayRole).toString().size(),
+        widgets::StringGridModel::kDisplayLimit);
     EXPECT_EQ(grid.Cell(1, 1).size(), 2'000'000);
 }
 

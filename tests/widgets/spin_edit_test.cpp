@@ -79,10 +79,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpinEditValueTest,
         // Reading does not limit.
         ValueCase{"1234", 1, 999, 1234},
         // Not a whole number: MinValue.
-        ValueCase{"", 3, 999, 3}, ValueCase{"abc", 3, 999, 3}, ValueCase{"1.5", 3, 999, 3},
-        ValueCase{"1,5", 3, 999, 3}, ValueCase{"-", 3, 999, 3}, ValueCase{"+", 3, 999, 3},
-        ValueCase{"+-5", 3, 999, 3}, ValueCase{"--5", 3, 999, 3}, ValueCase{"5-", 3, 999, 3},
-        ValueCase{"5 ", 3, 999, 3}, ValueCase{"12ž", 3, 999, 3},
+        ValueCase{"", 3, 999, 3}, ValueCase{"abc", 3, 999, 3}, ValueCase{"1.5", 3, 999, 3}, ValueCase{"1,5", 3, 999, 3},
+        ValueCase{"-", 3, 999, 3}, ValueCase{"+", 3, 999, 3}, ValueCase{"+-5", 3, 999, 3}, ValueCase{"--5", 3, 999, 3},
+        ValueCase{"5-", 3, 999, 3}, ValueCase{"5 ", 3, 999, 3}, ValueCase{"12ž", 3, 999, 3},
         // The ends of 32 bits, and just beyond.
         ValueCase{"2147483647", 1, 999, kMax}, ValueCase{"-2147483648", 1, 999, kMin},
         ValueCase{"2147483648", 1, 999, 1}, ValueCase{"-2147483649", 1, 999, 1},
@@ -118,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpinEditLimitTest,
         LimitCase{5, 5, -3, -3}, LimitCase{5, 5, 1000, 1000}, LimitCase{0, 0, kMin, kMin},
         // MaxValue below MinValue: below MinValue gives MinValue, anything
         // else MaxValue.
-        LimitCase{1, 0, -4, 1}, LimitCase{1, 0, 1, 0}, LimitCase{1, 0, 7, 0},
-        LimitCase{1000, 5, 999, 1000}, LimitCase{1000, 5, 1000, 5}));
+        LimitCase{1, 0, -4, 1}, LimitCase{1, 0, 1, 0}, LimitCase{1, 0, 7, 0}, LimitCase{1000, 5, 999, 1000},
+        LimitCase{1000, 5, 1000, 5}));
 
 TEST_F(SpinEditTest, SettingALimitLeavesTheTextUntilValueIsSet)
 {
@@ -226,8 +225,7 @@ TEST_P(SpinEditLeaveTest, RewritesOnlyWhenTheLimitedValueDiffers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpinEditLeaveTest,
-    ::testing::Values(LeaveCase{1, 999, "0", "1"}, LeaveCase{1, 999, "1000", "999"},
-        LeaveCase{1, 999, "-3", "1"},
+    ::testing::Values(LeaveCase{1, 999, "0", "1"}, LeaveCase{1, 999, "1000", "999"}, LeaveCase{1, 999, "-3", "1"},
         // Within the limits the text stays as typed.
         LeaveCase{1, 999, "007", "007"}, LeaveCase{1, 999, "+5", "+5"},
         // Not a number reads as MinValue, which needs no limiting: the text
@@ -281,9 +279,9 @@ TEST_P(SpinEditKeyTest, AcceptsDigitsAndSignsAndRefusesTheRestWithABeep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpinEditKeyTest,
-    ::testing::Values(KeyCase{"0123456789", "10123456789", 0}, KeyCase{"+-", "1+-", 0},
-        KeyCase{"a", "1", 1}, KeyCase{"T", "1", 1}, KeyCase{" ", "1", 1}, KeyCase{";", "1", 1},
-        KeyCase{"2x3", "123", 1}, KeyCase{"ě", "1", 1}));
+    ::testing::Values(KeyCase{"0123456789", "10123456789", 0}, KeyCase{"+-", "1+-", 0}, KeyCase{"a", "1", 1},
+        KeyCase{"T", "1", 1}, KeyCase{" ", "1", 1}, KeyCase{";", "1", 1}, KeyCase{"2x3", "123", 1},
+        KeyCase{"ě", "1", 1}));
 
 TEST_F(SpinEditTest, AcceptsTheDecimalSeparator)
 {

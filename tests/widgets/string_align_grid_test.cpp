@@ -270,8 +270,9 @@ TEST_F(GridTest, TheOwnerSeesEveryKeyOnceBeforeTheGrid)
     press(Qt::Key_Tab);
     EXPECT_TRUE(after_->hasFocus());
 
-    EXPECT_EQ(keys, (std::vector<int>{Qt::Key_D, Qt::Key_O, Qt::Key_G, Qt::Key_Return, Qt::Key_P, Qt::Key_E,
-                        Qt::Key_S, Qt::Key_Return, Qt::Key_Return, Qt::Key_Up, Qt::Key_Tab}));
+    EXPECT_EQ(keys,
+        (std::vector<int>{Qt::Key_D, Qt::Key_O, Qt::Key_G, Qt::Key_Return, Qt::Key_P, Qt::Key_E, Qt::Key_S,
+            Qt::Key_Return, Qt::Key_Return, Qt::Key_Up, Qt::Key_Tab}));
     EXPECT_EQ(editingOnEnter, (std::vector<bool>{true, true, false}));
 }
 
@@ -515,9 +516,8 @@ TEST(HiddenGridTest, WorksWithoutEverBeingShown)
     while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
         ++at;
     return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
-                                         << ", first difference at " << at << ": \""
-                                         << actual.mid(at, 20).toStdString() << "\" instead of \""
-                                         << expected.mid(at, 20).toStdString() << "\"";
+                                         << ", first difference at " << at << ": \"" << actual.mid(at, 20).toStdString()
+                                         << "\" instead of \"" << expected.mid(at, 20).toStdString() << "\"";
 }
 
 // A long text is edited through a window around the cursor; whatever the
