@@ -14,6 +14,7 @@
 namespace storage {
 
 struct FileStamp;
+struct SkippedLines;
 
 class ItemTable {
 public:
@@ -47,7 +48,7 @@ public:
     friend bool operator==(const ItemTable& table, const std::vector<Item>& items);
 
 private:
-    friend void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp);
+    friend void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp, SkippedLines* skipped);
 
     std::string_view Text(std::uint32_t from, std::uint32_t to) const
     {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 namespace storage {
@@ -83,10 +84,36 @@ std::size_t FindEndMark(const char* bytes, std::size_t from, std::size_t size)
 
 } // namespace
 
-void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp)
+void SkippedLines::Lines::Add(std::size_t line)
 {
-    const int fd = fileio::OpenRegularFile(path, stamp);
+    if (first.size() < kListed)
+        first.push_back(line);
+    ++count;
+}
+
+namespace {
+
+// Whether bytes hold anything but line ends and end marks: text that a mark
+// before them keeps from being read.
+bool HoldsText(const char* bytes, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i)
+        if (bytes[i] != '\r' && bytes[i] != '\n' && bytes[i] != kEndOfFile)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp, SkippedLines* skipped)
+{
+    FileStamp opened;
+    const int fd = fileio::OpenRegularFile(path, &opened);
     fileio::FileCloser closer(fd);
+    if (stamp)
+        *stamp = opened;
+    if (skipped)
+        *skipped = SkippedLines{};
 
     // The file goes straight into the free end of the arena, in reads that
     // grow from 64 KiB to 1 MiB: a small lesson takes one read, and a Ctrl+Z
@@ -105,6 +132,12 @@ void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp)
             const std::size_t end = FindEndMark(raw, size, size + n);
             size += n;
             if (end < size) {
+                // Text after the mark is lost to a save; a mark that only
+                // ends the file (as old editors wrote it) loses nothing. Past
+                // this read the file's size tells whether anything follows.
+                if (skipped
+                    && (HoldsText(raw + end + 1, size - end - 1) || size < static_cast<std::size_t>(opened.size)))
+                    skipped->endMark = static_cast<std::size_t>(std::count(raw, raw + end, '\n')) + 1;
                 size = end;
                 break;
             }
@@ -122,7 +155,9 @@ void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp)
     // Each line's two texts move down to the end of the texts kept so far,
     // which never lies after the line itself.
     std::size_t p = 0;
+    std::size_t lineNumber = 0;
     while (p < size) {
+        ++lineNumber;
         const void* lf = std::memchr(raw + p, '\n', size - p);
         const std::size_t lineEnd = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - raw) : size;
         char* const line = raw + p;
@@ -130,11 +165,21 @@ void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp)
         // A CR before the LF belongs to the line end; any other CR is dropped.
         if (length > 0 && line[length - 1] == '\r')
             --length;
-        if (std::memchr(line, '\r', length))
+        if (std::memchr(line, '\r', length)) {
             length = static_cast<std::size_t>(std::remove(line, line + length, '\r') - line);
+            if (skipped)
+                skipped->loneCRs.Add(lineNumber);
+        }
         const std::string_view text(line, length);
         const std::string_view english = SharedWork->FieldOf(text, 1, kFieldSeparator);
         const std::string_view czech = SharedWork->FieldOf(text, 2, kFieldSeparator);
+        if (skipped) {
+            if (english.empty() && czech.empty())
+                skipped->blank.Add(lineNumber);
+            const std::size_t first = text.find(kFieldSeparator);
+            if (first != std::string_view::npos && text.find(kFieldSeparator, first + 1) != std::string_view::npos)
+                skipped->extraFields.Add(lineNumber);
+        }
         const auto offset = [&](std::string_view field) {
             return field.data() ? static_cast<std::size_t>(field.data() - into.bytes_) : into.used_;
         };
@@ -209,6 +254,18 @@ void DeleteLesson(const std::string& path)
 {
     if (::unlink(path.c_str()) != 0)
         ThrowSystemError(path, errno);
+}
+
+std::int32_t NextFreeLessonNumber(const std::string& course, LessonKind kind, std::int32_t count)
+{
+    std::int32_t number = count + 1;
+    if (course.empty())
+        return number;
+    // The folder is listed once, however many numbers are taken.
+    FolderLookup lessons(FindPath(course));
+    while (number < std::numeric_limits<std::int32_t>::max() && lessons.Find(LessonName(std::to_string(number), kind)))
+        ++number;
+    return number;
 }
 
 } // namespace storage

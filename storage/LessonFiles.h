@@ -6,6 +6,8 @@
 #include "storage/Item.h"
 #include "storage/ItemTable.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,14 +30,39 @@ std::string LessonFileName(const std::string& course, const std::string& number,
 // True when any directory entry of exactly that name exists.
 bool LessonExists(const std::string& path);
 
+// What reading a lesson left out of its items: lines of the file that the
+// items, written again, do not give back. Line numbers count the file's lines
+// from 1. A line that holds only one of its two texts is no loss of the
+// reading: it is an item with one empty text.
+struct SkippedLines {
+    // Some line numbers of one kind of loss: the first kListed, and how many
+    // there were in all.
+    struct Lines {
+        static constexpr std::size_t kListed = 5;
+        std::size_t count = 0;
+        std::vector<std::size_t> first;
+        void Add(std::size_t line);
+    };
+    Lines blank;       // neither text: the item is an empty row
+    Lines extraFields; // a second ";": the third field and what follows it
+    Lines loneCRs;     // a CR that does not end the line, dropped from its text
+    // The line of the Ctrl+Z mark that ended the reading while text followed
+    // it (anything but line ends and further marks); 0 when none did.
+    std::size_t endMark = 0;
+
+    bool empty() const { return blank.count == 0 && extraFields.count == 0 && loneCRs.count == 0 && endMark == 0; }
+};
+
 // Appends the items of an existing lesson file to `into`, in file order.
 // Reading stops at a Ctrl+Z that starts a line: nothing after it is looked
 // at, and no memory is set aside for it. The file's bytes are read straight
 // into the table and split there, so a lesson costs its size and eight
 // bytes a line. A lesson too large for one table raises StorageError (EFBIG);
 // on any failure `into` keeps the items it had. When stamp is given it
-// receives the version of the file that was read.
-void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp = nullptr);
+// receives the version of the file that was read, and skipped (emptied first)
+// what the reading left out.
+void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp = nullptr,
+    SkippedLines* skipped = nullptr);
 // The same as a list of separate items, for small lessons.
 std::vector<Item> ReadLessonItems(const std::string& path, FileStamp* stamp = nullptr);
 
@@ -48,5 +75,11 @@ int WriteLessonItems(const std::string& path, const std::vector<Item>& rows, Fil
 int WriteLessonItems(const std::string& path, const ItemTable& rows, FileStamp* stamp = nullptr);
 
 void DeleteLesson(const std::string& path);
+
+// The number to offer a new lesson of a course that counts count lessons of
+// that kind: count + 1, or, when a lesson of that number exists (in any
+// letter case, as FindPath finds it), the first number after it that names
+// no lesson. An empty course has no lessons: count + 1.
+std::int32_t NextFreeLessonNumber(const std::string& course, LessonKind kind, std::int32_t count);
 
 } // namespace storage

@@ -149,6 +149,96 @@ TEST_F(LessonFiles, ReadingStopsAtTheEndMark)
     }
 }
 
+// What a save of the items would not give back, line by line.
+TEST_F(LessonFiles, ReadingReportsTheLinesItCouldNotKeep)
+{
+    using Lines = std::vector<std::size_t>;
+    struct Case {
+        std::string bytes;
+        Lines blank, extraFields, loneCRs;
+        std::size_t endMark;
+    };
+    const Case cases[] = {
+        {"a;b\r\nc;d", {}, {}, {}, 0},
+        {"half\r\n;half\r\n", {}, {}, {}, 0}, // one text kept: the grid shows it
+        {"a;b\r\n\r\n;\r\nc;d\n\n", {2, 3, 5}, {}, {}, 0},
+        {"a;b;c\r\nd;e;\r\n;;\r\n", {3}, {1, 2, 3}, {}, 0},
+        {"lone\rCR;x\r\na;b\r\r\nc;d\r", {}, {}, {1, 2}, 0}, // a last CR ends the line
+        {"a;b\r\nc;d\r\n\x1a", {}, {}, {}, 0},               // a mark that only ends the file
+        {"a;b\r\n\x1a\r\n\x1a\x1a\n", {}, {}, {}, 0},
+        {"a;b\r\n\x1a"
+         "after;mark\r\n",
+            {}, {}, {}, 2},
+        {"\x1a\r\nx", {}, {}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        WriteFile(lesson, c.bytes);
+        storage::ItemTable table;
+        storage::SkippedLines skipped;
+        skipped.endMark = 99; // emptied by the reading
+        storage::ReadLessonItems(lesson, table, nullptr, &skipped);
+        EXPECT_EQ(skipped.blank.first, c.blank);
+        EXPECT_EQ(skipped.extraFields.first, c.extraFields);
+        EXPECT_EQ(skipped.loneCRs.first, c.loneCRs);
+        EXPECT_EQ(skipped.endMark, c.endMark);
+        EXPECT_EQ(skipped.empty(), c.blank.empty() && c.extraFields.empty() && c.loneCRs.empty() && !c.endMark);
+    }
+
+    // Many lines: the first five are named, all are counted.
+    std::string blanks;
+    for (int i = 0; i < 1000; ++i)
+        blanks += "\r\n";
+    WriteFile(lesson, blanks);
+    storage::ItemTable table;
+    storage::SkippedLines skipped;
+    storage::ReadLessonItems(lesson, table, nullptr, &skipped);
+    EXPECT_EQ(skipped.blank.first, (Lines{1, 2, 3, 4, 5}));
+    EXPECT_EQ(skipped.blank.count, 1000u);
+
+    // A mark at the very end of a read, with text after it in the next one.
+    std::string bytes((std::size_t{1} << 16) - 3, 'a');
+    bytes += ";\n\x1a"
+             "\r\n\r\nmore";
+    WriteFile(lesson, bytes);
+    storage::ReadLessonItems(lesson, table, nullptr, &skipped);
+    EXPECT_EQ(skipped.endMark, 2u);
+}
+
+TEST_F(LessonFiles, NextFreeLessonNumberPassesOverLessonsThatExist)
+{
+    struct Case {
+        std::vector<std::string> files;
+        LessonKind kind;
+        std::int32_t count, next;
+    };
+    const Case cases[] = {
+        {{}, LessonKind::Words, 0, 1}, {{"1.slo", "2.slo"}, LessonKind::Words, 2, 3},
+        {{"1.slo", "3.slo"}, LessonKind::Words, 2, 4}, {{"1.slo", "3.SLO", "4.Slo", "6.slo"}, LessonKind::Words, 4, 5},
+        {{"1.fra", "3.slo"}, LessonKind::Phrases, 1, 2}, // the kinds are numbered apart
+        {{"2.fra", "3.fra"}, LessonKind::Phrases, 1, 4},
+        {{"03.slo"}, LessonKind::Words, 2, 3}, // another name of lesson 3: not the file "3.slo"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.files));
+        for (const std::string& name : c.files)
+            WriteFile(course + "/" + name, "a;b\r\n");
+        EXPECT_EQ(storage::NextFreeLessonNumber(course, c.kind, c.count), c.next);
+        for (const std::string& name : c.files)
+            ASSERT_EQ(unlink((course + "/" + name).c_str()), 0);
+    }
+    // The course folder found in another letter case; a folder of that name
+    // stands in the way like a file; a course that does not exist.
+    WriteFile(course + "/2.slo", "");
+    ASSERT_EQ(mkdir((course + "/3.slo").c_str(), 0777), 0);
+    EXPECT_EQ(storage::NextFreeLessonNumber("kurz \xe8"
+                                            "e\x9atiny",
+                  LessonKind::Words, 1),
+        4);
+    EXPECT_EQ(storage::NextFreeLessonNumber("missing", LessonKind::Words, 7), 8);
+    EXPECT_EQ(storage::NextFreeLessonNumber("", LessonKind::Words, 0), 1);
+}
+
 TEST_F(LessonFiles, AFailedReadLeavesTheTableAsItWas)
 {
     storage::ItemTable table;
