@@ -1,0 +1,340 @@
+#include "editor/EditorSession.h"
+
+#include "storage/PathLookup.h"
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <utility>
+
+namespace editor {
+
+namespace {
+
+constexpr char kEndOfFile = 26; // Ctrl+Z at the start of a line ends a lesson's reading
+constexpr std::int32_t kHighestNewNumber = 1000;
+
+// Line numbers as a reader says them: "3", "3 a 7", "3, 7 a 9", and past the
+// listed ones "3, 7, 9, 12, 15, … (celkem 40)".
+std::string NumberList(const std::vector<std::size_t>& listed, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        if (i > 0)
+            text += (i + 1 == listed.size() && count == listed.size()) ? " a " : ", ";
+        text += std::to_string(listed[i]);
+    }
+    if (count > listed.size())
+        text += ", … (celkem " + std::to_string(count) + ")";
+    return text;
+}
+
+std::string NumberList(const storage::SkippedLines::Lines& lines)
+{
+    return NumberList(lines.first, lines.count);
+}
+
+std::uint64_t Mixed(std::uint64_t value)
+{
+    // The finaliser of splitmix64: every bit of the input moves every bit.
+    value ^= value >> 30;
+    value *= 0xbf58476d1ce4e5b9ULL;
+    value ^= value >> 27;
+    value *= 0x94d049bb133111ebULL;
+    value ^= value >> 31;
+    return value;
+}
+
+std::uint64_t Combined(std::uint64_t seed, std::uint64_t value)
+{
+    return Mixed(seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)));
+}
+
+std::uint64_t HashOf(std::string_view bytes)
+{
+    return std::hash<std::string_view>{}(bytes);
+}
+
+} // namespace
+
+EditorSession::EditorSession(Conversation& user)
+    : user_(user)
+{
+}
+
+// --- Openings
+
+void EditorSession::StartOpening(std::string course, storage::LessonKind kind)
+{
+    course_ = std::move(course);
+    FWords = kind == storage::LessonKind::Words;
+    numberEnabled_ = true;
+    onDisk_.reset();
+    savedRows_ = 0; // the window empties its grid
+    skipped_ = {};
+    halfRowsAgreed_.clear();
+    skippedAgreed_ = false;
+}
+
+NumberBox EditorSession::OpenNew(std::string course, storage::LessonKind kind, std::int32_t count)
+{
+    StartOpening(std::move(course), kind);
+    FNew = true;
+    loadEnabled_ = false;
+    // A number taken by a lesson that the count misses (lessons 1 and 3 count
+    // 2) would only meet "Lekce už existuje".
+    const std::int32_t offered = storage::NextFreeLessonNumber(course_, kind, count);
+    return {std::max(kHighestNewNumber, offered), count + 1, offered};
+}
+
+NumberBox EditorSession::OpenCorrection(std::string course, storage::LessonKind kind, std::int32_t count)
+{
+    StartOpening(std::move(course), kind);
+    FNew = false;
+    FNotLoaded = true;
+    loadEnabled_ = true;
+    saveEnabled_ = false;
+    return {count, 1, count};
+}
+
+// --- The lesson routines
+
+std::optional<std::string> EditorSession::LessonPath(const std::string& number)
+{
+    // An empty name would put the lesson at the top of the file system.
+    if (course_.empty()) {
+        user_.ShowMessage("Napiš název kurzu");
+        return std::nullopt;
+    }
+    storage::EnsureCourseFolder(course_);
+    if (number.empty()) {
+        user_.ShowMessage("Napiš číslo lekce");
+        return std::nullopt;
+    }
+    // A lesson found in another letter case ("1.SLO") is the one loaded,
+    // checked and saved over, under its own name.
+    return storage::FindPath(storage::LessonFileName(course_, number, Kind()));
+}
+
+std::optional<std::string> EditorSession::ExistingLessonPath(const std::string& number)
+{
+    std::optional<std::string> path = LessonPath(number);
+    if (path && !storage::LessonExists(*path)) {
+        user_.ShowMessage("Lekce neexistuje");
+        path.reset();
+    }
+    return path;
+}
+
+std::optional<Saved> EditorSession::RefuseOrAsk(const storage::ItemTable& rows)
+{
+    std::vector<std::size_t> halfRows;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::string_view english = rows.English(i);
+        const std::string_view czech = rows.Czech(i);
+        if (english.empty() != czech.empty()) {
+            halfRows.push_back(i);
+        } else if (!english.empty() && english.front() == kEndOfFile) {
+            // Read back, the lesson would end before this line.
+            user_.ShowMessage("Lekce nebyla uložena: řádek " + std::to_string(i + 1)
+                + " začíná znakem Ctrl+Z, u kterého by čtení lekce skončilo.");
+            return Saved::Stopped;
+        }
+    }
+
+    const bool newHalfRows = !std::includes(halfRowsAgreed_.begin(), halfRowsAgreed_.end(), halfRows.begin(),
+        halfRows.end());
+    const bool newSkipped = !skipped_.empty() && !skippedAgreed_;
+    if (!newHalfRows && !newSkipped)
+        return std::nullopt;
+
+    std::string question = "Uložením se ztratí:";
+    if (!halfRows.empty()) {
+        std::vector<std::size_t> listed;
+        for (std::size_t i = 0; i < halfRows.size() && i < storage::SkippedLines::Lines::kListed; ++i)
+            listed.push_back(halfRows[i] + 1);
+        question += halfRows.size() == 1
+            ? "\n• řádek " + NumberList(listed, 1) + ", který má vyplněný jen jeden text"
+            : "\n• řádky " + NumberList(listed, halfRows.size()) + ", které mají vyplněný jen jeden ze dvou textů";
+    }
+    if (skipped_.blank.count == 1)
+        question += "\n• prázdný řádek " + NumberList(skipped_.blank) + " souboru lekce";
+    else if (skipped_.blank.count > 1)
+        question += "\n• prázdné řádky " + NumberList(skipped_.blank) + " souboru lekce";
+    if (skipped_.extraFields.count > 0)
+        question += std::string("\n• text za druhým středníkem na ")
+            + (skipped_.extraFields.count == 1 ? "řádku " : "řádcích ") + NumberList(skipped_.extraFields)
+            + " souboru lekce";
+    if (skipped_.loneCRs.count == 1)
+        question += "\n• znak CR uprostřed řádku " + NumberList(skipped_.loneCRs) + " souboru lekce";
+    else if (skipped_.loneCRs.count > 1)
+        question += "\n• znaky CR uprostřed řádků " + NumberList(skipped_.loneCRs) + " souboru lekce";
+    if (skipped_.endMark > 0)
+        question += "\n• vše za znakem Ctrl+Z na řádku " + std::to_string(skipped_.endMark) + " souboru lekce";
+    question += "\nPřesto uložit?";
+    if (!user_.AskYesNo(question))
+        return Saved::RowsKept;
+    halfRowsAgreed_ = std::move(halfRows);
+    skippedAgreed_ = true;
+    return std::nullopt;
+}
+
+Saved EditorSession::SaveNewLesson(const std::string& number, const storage::ItemTable& rows)
+{
+    const std::optional<std::string> path = LessonPath(number);
+    if (!path)
+        return Saved::Stopped;
+    if (storage::LessonExists(*path)) {
+        user_.ShowMessage("Lekce už existuje");
+        return Saved::Stopped;
+    }
+    if (const std::optional<Saved> stop = RefuseOrAsk(rows))
+        return *stop;
+    storage::FileStamp stamp;
+    if (storage::WriteLessonItems(*path, rows, &stamp) == 0) {
+        // Nothing complete to keep: the lesson is not created.
+        storage::DeleteLesson(*path);
+        return Saved::NothingToWrite;
+    }
+    NoteOnDisk(*path, stamp, RowsFingerprint(rows));
+    // From now on this opening corrects the lesson just written.
+    numberEnabled_ = false;
+    FNew = false;
+    return Saved::Created;
+}
+
+Saved EditorSession::SaveCorrectedLesson(const std::string& number, const storage::ItemTable& rows)
+{
+    const std::optional<std::string> path = ExistingLessonPath(number);
+    if (!path)
+        return Saved::Stopped;
+    if (const std::optional<Saved> stop = RefuseOrAsk(rows))
+        return *stop;
+    if (!MayOverwrite(*path))
+        return Saved::NotOverwritten;
+    // An empty grid leaves an empty lesson, which still counts as one.
+    storage::FileStamp stamp;
+    storage::WriteLessonItems(*path, rows, &stamp);
+    NoteOnDisk(*path, stamp, RowsFingerprint(rows));
+    return Saved::Written;
+}
+
+storage::ItemTable EditorSession::LoadLesson(const std::string& path)
+{
+    storage::ItemTable items;
+    storage::FileStamp stamp;
+    storage::SkippedLines skipped;
+    storage::ReadLessonItems(path, items, &stamp, &skipped);
+    NoteOnDisk(path, stamp, RowsFingerprint(items));
+    skipped_ = std::move(skipped);
+    skippedAgreed_ = false;
+    return items;
+}
+
+bool EditorSession::MayOverwrite(const std::string& path)
+{
+    if (onDisk_ && onDisk_->path == path && storage::StampOf(path) == onDisk_->stamp)
+        return true;
+    return user_.AskYesNo(kOverwrite);
+}
+
+void EditorSession::NoteOnDisk(const std::string& path, const storage::FileStamp& stamp, std::uint64_t fingerprint)
+{
+    onDisk_ = LessonVersion{path, stamp};
+    savedRows_ = fingerprint;
+    // The file now holds what the rows show; a load's losses are behind us.
+    skipped_ = {};
+}
+
+bool EditorSession::RowsChanged(const storage::ItemTable& rows) const
+{
+    return RowsFingerprint(rows) != savedRows_;
+}
+
+std::uint64_t EditorSession::RowsFingerprint(const storage::ItemTable& rows)
+{
+    std::uint64_t fingerprint = 0;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const std::string_view english = rows.English(row);
+        const std::string_view czech = rows.Czech(row);
+        if (english.empty() && czech.empty())
+            continue;
+        // Texts, their order and the boundaries between them all count: the
+        // row's place and where its English text ends go in as one number
+        // (texts are shorter than 2^31 bytes), the two texts, when they lie
+        // one after the other (as a table keeps them), as one piece.
+        fingerprint = Combined(fingerprint, (static_cast<std::uint64_t>(row) << 32) | english.size());
+        if (english.data() + english.size() == czech.data()) {
+            fingerprint = Combined(fingerprint, HashOf({english.data(), english.size() + czech.size()}));
+        } else {
+            fingerprint = Combined(fingerprint, HashOf(english));
+            fingerprint = Combined(fingerprint, HashOf(czech));
+        }
+    }
+    return fingerprint;
+}
+
+// --- Commands
+
+Saved EditorSession::Button1Click(const std::string& number, const storage::ItemTable& rows)
+{
+    FNotLoaded = false;
+    return FNew ? SaveNewLesson(number, rows) : SaveCorrectedLesson(number, rows);
+}
+
+std::optional<storage::ItemTable> EditorSession::Button2Click(const std::string& number, const storage::ItemTable& rows)
+{
+    // A load that fails, or that the user calls off, leaves everything as
+    // before the press, so nothing of it can later be saved over the lesson.
+    const bool notLoaded = FNotLoaded;
+    FNotLoaded = false;
+    std::optional<storage::ItemTable> items;
+    try {
+        if (const std::optional<std::string> path = ExistingLessonPath(number)) {
+            if (RowsChanged(rows) && !user_.AskYesNo(kReplaceTyped)) {
+                FNotLoaded = notLoaded;
+                return std::nullopt;
+            }
+            items = LoadLesson(*path);
+        }
+    } catch (...) {
+        FNotLoaded = notLoaded;
+        throw;
+    }
+    // Switched also after "Napiš číslo lekce" or "Lekce neexistuje".
+    saveEnabled_ = true;
+    loadEnabled_ = false;
+    numberEnabled_ = false;
+    return items;
+}
+
+bool EditorSession::FormClose(const std::string& number, const storage::ItemTable& rows)
+{
+    try {
+        // Looking at a lesson never rewrites it: whatever the reading dropped
+        // stays in the file until the user changes something.
+        if (!RowsChanged(rows))
+            return true;
+        // A correction opening without a load never writes its grid, but the
+        // rows typed into it are not thrown away unasked.
+        if (!FNew && FNotLoaded)
+            return user_.AskYesNo(kCloseUnsaved);
+        switch (FNew ? SaveNewLesson(number, rows) : SaveCorrectedLesson(number, rows)) {
+        case Saved::Written:
+        case Saved::Created:
+        case Saved::NothingToWrite:
+            return true;
+        case Saved::RowsKept:
+            return false;
+        case Saved::Stopped:
+        case Saved::NotOverwritten:
+            break;
+        }
+        return user_.AskYesNo(kCloseUnsaved);
+    } catch (...) {
+        user_.ReportFailure(std::current_exception());
+    }
+    return user_.AskYesNo(kCloseAfterFailure);
+}
+
+} // namespace editor
