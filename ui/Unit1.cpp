@@ -185,7 +185,10 @@ void TForm1::SetTabOrder()
 
 void TForm1::FormCreate()
 {
-    new TForm2(this);
+    auto* editor = new TForm2(this);
+    // The counts follow the lessons the editor writes.
+    connect(editor, &TForm2::lessonCreated, this, [this] { dialogs::Guarded([this] { CountLessons(); }); });
+    connect(editor, &TForm2::openingEnded, this, [this] { dialogs::Guarded([this] { CountLessons(); }); });
     new TAboutBox(this);
     new TForm3(this);
     LoadCourseList();
@@ -256,7 +259,7 @@ void TForm1::UpdateLessonLimits()
     ELe1->setMaxValue(limit);
     Ele2->setMaxValue(limit);
     if (Form2)
-        Form2->ELekce->setMaxValue(limit);
+        Form2->SetNumberLimit(limit);
 }
 
 void TForm1::CB1Change()
@@ -310,29 +313,17 @@ void TForm1::Button4Click()
 
 void TForm1::OpenEditor(bool words, bool correction)
 {
-    // An editor that is open first saves as its closing would; when that
-    // save fails and the user keeps the window, it stays as it is.
-    if (Form2->isVisible() && !Form2->EndOpening())
+    // An editor that is open first ends its opening as closing would; when
+    // the user keeps it, it stays as it is. Its saves are counted before the
+    // new opening takes the counts.
+    if (!Form2->EndOpening())
         return;
-    Form2->StartOpening();
-    // A new lesson is offered the number after the last counted one and may go
-    // up to 1000; a correction is offered the last counted lesson.
+    const storage::LessonKind kind = words ? storage::LessonKind::Words : storage::LessonKind::Phrases;
     const std::int32_t count = words ? FWordLessons : FPhraseLessons;
-    TSpinEdit* number = Form2->ELekce;
-    number->setMaxValue(correction ? count : 1000);
-    number->setMinValue(correction ? 1 : count + 1);
-    number->setValue(correction ? count : count + 1);
-    number->setEnabled(true);
-    Form2->FWords = words;
-    Form2->ClearGrid();
-    Form2->Button2->setEnabled(correction);
-    if (correction) {
-        Form2->Button1->setEnabled(false);
-        Form2->FNotLoaded = true;
-    }
-    Form2->FNew = !correction;
-    Form2->show();
-    Form2->raise();
+    if (correction)
+        Form2->OpenCorrection(Course(), kind, count);
+    else
+        Form2->OpenNew(Course(), kind, count);
 }
 
 void TForm1::Button5Click()

@@ -1,8 +1,5 @@
 #include "ui/Unit2.h"
 
-#include "ui/Unit1.h"
-#include "storage/LessonFiles.h"
-#include "storage/PathLookup.h"
 #include "widgets/ClipboardRows.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
@@ -15,17 +12,15 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QByteArrayView>
 #include <QGuiApplication>
-#include <QHash>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
 #include <algorithm>
-#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 TForm2* Form2 = nullptr;
@@ -50,10 +45,20 @@ bool IsCellText(const QString& text)
     return encoding::IsAnsi(text);
 }
 
+// The session speaks to the user through the program's message boxes.
+class DialogConversation final : public editor::Conversation {
+public:
+    void ShowMessage(const std::string& text) override { dialogs::ShowMessage(QString::fromStdString(text)); }
+    bool AskYesNo(const std::string& text) override { return dialogs::AskYesNo(QString::fromStdString(text)); }
+    void ReportFailure(std::exception_ptr failure) override { dialogs::ReportException(failure); }
+};
+
 } // namespace
 
 TForm2::TForm2(QWidget* owner)
     : QWidget(owner, Qt::Window)
+    , FConversation(std::make_unique<DialogConversation>())
+    , FSession(std::make_unique<editor::EditorSession>(*FConversation))
 {
     Form2 = this;
     setObjectName(QStringLiteral("Form2"));
@@ -110,219 +115,95 @@ void TForm2::CreateControls()
 
 // --- Openings
 
-namespace {
-
-// A fingerprint of a lesson's rows as the grid holds them (Windows-1250, the
-// loaded cells' bytes as they were read): equal fingerprints mean equal texts
-// in every row, but for a chance of one in 2^64. Rows without text count by
-// their place only, so the empty rows below the last text do not matter.
-std::size_t RowsFingerprint(const storage::ItemTable& rows)
-{
-    const auto bytes = [](const char* from, const char* to) {
-        return QByteArrayView(from, static_cast<qsizetype>(to - from));
-    };
-    std::size_t fingerprint = 0;
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        const std::string_view english = rows.English(row);
-        const std::string_view czech = rows.Czech(row);
-        if (english.empty() && czech.empty())
-            continue;
-        // Each hash is seeded with the one before, so texts, their order and
-        // the boundaries between them all count. The row's place and where
-        // its English text ends go in as one number (texts are shorter than
-        // 2^31 bytes); the two texts, when they lie one after the other, as
-        // one piece.
-        fingerprint = qHash((static_cast<std::uint64_t>(row) << 32) | english.size(), fingerprint);
-        if (english.data() + english.size() == czech.data()) {
-            fingerprint = qHash(bytes(english.data(), czech.data() + czech.size()), fingerprint);
-        } else {
-            fingerprint = qHash(bytes(english.data(), english.data() + english.size()), fingerprint);
-            fingerprint = qHash(bytes(czech.data(), czech.data() + czech.size()), fingerprint);
-        }
-    }
-    return fingerprint;
-}
-
-} // namespace
-
 void TForm2::ClearGrid()
 {
     SAG1->clearRows(1);
     SAG1->setTopRow(1);
-    FSavedRows = RowsFingerprint(encoding::LessonFromGrid(*SAG1, 1));
 }
 
-void TForm2::StartOpening()
+void TForm2::ShowNumberBox(const editor::NumberBox& box)
 {
-    FCourse = Form1 ? Form1->Course() : std::string();
-    FOnDisk.reset();
+    ELekce->setMaxValue(box.max);
+    ELekce->setMinValue(box.min);
+    ELekce->setValue(box.value);
 }
 
-bool TForm2::RowsChanged() const
+void TForm2::ShowState()
 {
-    return RowsFingerprint(encoding::LessonFromGrid(*SAG1, 1)) != FSavedRows;
+    ELekce->setEnabled(FSession->NumberEnabled());
+    Button1->setEnabled(FSession->SaveEnabled());
+    Button2->setEnabled(FSession->LoadEnabled());
 }
 
-void TForm2::NoteOnDisk(const std::string& path, const storage::FileStamp& stamp, std::size_t rows)
+void TForm2::OpenNew(const std::string& course, storage::LessonKind kind, std::int32_t count)
 {
-    FOnDisk = LessonVersion{path, stamp};
-    FSavedRows = rows;
+    ShowNumberBox(FSession->OpenNew(course, kind, count));
+    ClearGrid();
+    ShowState();
+    show();
+    raise();
 }
 
-bool TForm2::MayOverwrite(const std::string& path) const
+void TForm2::OpenCorrection(const std::string& course, storage::LessonKind kind, std::int32_t count)
 {
-    if (FOnDisk && FOnDisk->path == path && storage::StampOf(path) == FOnDisk->stamp)
-        return true;
-    return dialogs::AskYesNo(QStringLiteral("Lekce byla mezitím změněna jinde. Přepsat ji?"));
+    ShowNumberBox(FSession->OpenCorrection(course, kind, count));
+    ClearGrid();
+    ShowState();
+    show();
+    raise();
 }
 
 bool TForm2::EndOpening()
 {
-    return AutomaticSave();
-}
-
-// --- Lesson routines
-
-std::optional<std::string> TForm2::LessonPath()
-{
-    const std::string course = FCourse;
-    // An empty name would put the lesson at the top of the file system.
-    if (course.empty()) {
-        dialogs::ShowMessage(QStringLiteral("Napiš název kurzu"));
-        return std::nullopt;
-    }
-    storage::EnsureCourseFolder(course);
-    const QString number = ELekce->text();
-    if (number.isEmpty()) {
-        dialogs::ShowMessage(QStringLiteral("Napiš číslo lekce"));
-        return std::nullopt;
-    }
-    // A lesson found in another letter case ("1.SLO") is the one loaded,
-    // checked and saved over, under its own name.
-    return storage::FindPath(storage::LessonFileName(course, encoding::ToPath(number),
-        FWords ? storage::LessonKind::Words : storage::LessonKind::Phrases));
-}
-
-std::optional<std::string> TForm2::ExistingLessonPath()
-{
-    std::optional<std::string> path = LessonPath();
-    if (path && !storage::LessonExists(*path)) {
-        dialogs::ShowMessage(QStringLiteral("Lekce neexistuje"));
-        path.reset();
-    }
-    return path;
-}
-
-void TForm2::SaveNewLesson()
-{
-    // The text being typed belongs to the lesson.
-    SAG1->commitEdit();
-    const std::optional<std::string> path = LessonPath();
-    if (!path)
-        return;
-    if (storage::LessonExists(*path)) {
-        dialogs::ShowMessage(QStringLiteral("Lekce už existuje"));
-        return;
-    }
-    const storage::ItemTable rows = encoding::LessonFromGrid(*SAG1, 1);
-    storage::FileStamp stamp;
-    const int written = storage::WriteLessonItems(*path, rows, &stamp);
-    if (written == 0) {
-        // Nothing complete to keep: the lesson is not created.
-        storage::DeleteLesson(*path);
-        return;
-    }
-    NoteOnDisk(*path, stamp, RowsFingerprint(rows));
-    // From now on this opening corrects the lesson just written.
-    ELekce->setEnabled(false);
-    FNew = false;
-}
-
-bool TForm2::SaveCorrectedLesson()
-{
-    SAG1->commitEdit();
-    const std::optional<std::string> path = ExistingLessonPath();
-    if (!path)
+    if (!isVisible())
         return true;
-    if (!MayOverwrite(*path))
+    if (!FSession->FormClose(NumberText(), Rows())) {
+        ShowState();
         return false;
-    // An empty grid leaves an empty lesson, which still counts as one.
-    const storage::ItemTable rows = encoding::LessonFromGrid(*SAG1, 1);
-    storage::FileStamp stamp;
-    storage::WriteLessonItems(*path, rows, &stamp);
-    NoteOnDisk(*path, stamp, RowsFingerprint(rows));
+    }
+    emit openingEnded();
     return true;
 }
 
-void TForm2::LoadLesson()
+void TForm2::SetNumberLimit(std::int32_t limit)
 {
-    const std::optional<std::string> path = ExistingLessonPath();
-    if (!path)
-        return;
-    // Read everything before the grid changes: a read that fails leaves the
-    // grid as it was.
-    storage::ItemTable items;
-    storage::FileStamp stamp;
-    storage::ReadLessonItems(*path, items, &stamp);
-    // The grid gives these bytes back unchanged for every cell not typed in.
-    const std::size_t fingerprint = RowsFingerprint(items);
-    auto texts = std::make_shared<const encoding::LessonTexts>(std::move(items));
-    // The header, one row per item and 100 empty rows to go on typing in.
-    const int rows = texts->rowCount() + 101;
-    SAG1->setRowTexts(1, std::move(texts), rows);
-    NoteOnDisk(*path, stamp, fingerprint);
+    ELekce->setMaxValue(limit);
 }
 
-bool TForm2::AutomaticSave()
+storage::ItemTable TForm2::Rows()
 {
-    try {
-        // The text being typed belongs to the rows.
-        SAG1->commitEdit();
-        // A correction opening without a load never writes its empty grid,
-        // and looking at a lesson never rewrites it: whatever the reading
-        // dropped (a third field, blank lines, what follows an end mark)
-        // stays in the file until the user changes something.
-        if ((!FNew && FNotLoaded) || !RowsChanged())
-            return true;
-        if (FNew) {
-            SaveNewLesson();
-            return true;
-        }
-        if (SaveCorrectedLesson())
-            return true;
-    } catch (...) {
-        dialogs::ReportException(std::current_exception());
-    }
-    return dialogs::AskYesNo(QStringLiteral("Lekci se nepodařilo uložit. Zavřít bez uložení?"));
+    // The text being typed belongs to the rows.
+    SAG1->commitEdit();
+    return encoding::LessonFromGrid(*SAG1, 1);
+}
+
+std::string TForm2::NumberText() const
+{
+    return encoding::ToPath(ELekce->text());
 }
 
 // --- Event handlers
 
 void TForm2::Button1Click()
 {
-    FNotLoaded = false;
-    if (FNew)
-        SaveNewLesson();
-    else
-        SaveCorrectedLesson();
+    const editor::Saved saved = FSession->Button1Click(NumberText(), Rows());
+    ShowState();
+    if (saved == editor::Saved::Created)
+        emit lessonCreated();
 }
 
 void TForm2::Button2Click()
 {
-    // A load that fails leaves everything as before the press, so nothing
-    // of it can later be saved over the lesson.
-    const bool notLoaded = FNotLoaded;
-    FNotLoaded = false;
-    try {
-        LoadLesson();
-    } catch (...) {
-        FNotLoaded = notLoaded;
-        throw;
+    std::optional<storage::ItemTable> items = FSession->Button2Click(NumberText(), Rows());
+    if (items) {
+        // The grid gives these bytes back unchanged for every cell not typed in.
+        auto texts = std::make_shared<const encoding::LessonTexts>(std::move(*items));
+        // The header, one row per item and 100 empty rows to go on typing in.
+        const int rows = texts->rowCount() + 101;
+        SAG1->clearRows(1); // rows typed before the load, which the user let go
+        SAG1->setRowTexts(1, std::move(texts), rows);
     }
-    // Switched also after "Napiš číslo lekce" or "Lekce neexistuje".
-    Button1->setEnabled(true);
-    Button2->setEnabled(false);
-    ELekce->setEnabled(false);
+    ShowState();
 }
 
 void TForm2::Button3Click()
@@ -416,11 +297,11 @@ void TForm2::CopyRows()
 
 bool TForm2::FormClose()
 {
-    if (!AutomaticSave())
-        return false;
-    if (Form1)
-        Form1->UpdateLessonLimits();
-    return true;
+    const bool close = FSession->FormClose(NumberText(), Rows());
+    ShowState();
+    if (close)
+        emit openingEnded();
+    return close;
 }
 
 void TForm2::closeEvent(QCloseEvent* event)

@@ -1,12 +1,14 @@
 #pragma once
 // The lesson editor window: a two-column grid (English, Czech) in which a
 // lesson is typed, or loaded, corrected and saved.
-#include "storage/FileStamp.h"
+#include "editor/EditorSession.h"
+#include "storage/ItemTable.h"
+#include "storage/LessonFiles.h"
 
 #include <QWidget>
 
-#include <cstddef>
-#include <optional>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 class QKeyEvent;
@@ -33,22 +35,27 @@ public:
     QPushButton* Button2; // "Načti"
     QPushButton* Button3; // "Konec"
 
-    // Empties every cell below the header and scrolls to the first row; the
-    // header, the number of rows and the cursor cell stay.
-    void ClearGrid();
-
-    // Called by the main window's editor commands. EndOpening does, for an
-    // editor that is shown, the save that closing it would do; false when
-    // that save failed and the user keeps the window as it is.
-    // StartOpening takes the course of the main window's course box: loads
-    // and saves of this opening stay in that course.
+    // The main window's editor commands: a new lesson of a course that counts
+    // count lessons of that kind, or the correction of one of them. Loads
+    // and saves of the opening stay in that course. The window is shown.
+    void OpenNew(const std::string& course, storage::LessonKind kind, std::int32_t count);
+    void OpenCorrection(const std::string& course, storage::LessonKind kind, std::int32_t count);
+    // Before a new opening: for an editor that is shown, what closing it
+    // does (the save, and the questions when it cannot save). False when the
+    // user keeps the window as it is.
     bool EndOpening();
-    void StartOpening();
+    // The upper limit of the lesson number box, as the main window's counts
+    // give it.
+    void SetNumberLimit(std::int32_t limit);
 
-    // Set by the main window when it opens the editor.
-    bool FNotLoaded = false; // a correction opening in which nothing was loaded
-    bool FNew = false;       // a new lesson not yet written
-    bool FWords = true;      // word lesson (.slo) rather than phrase lesson (.fra)
+    const editor::EditorSession& Session() const { return *FSession; }
+
+signals:
+    // This window created a lesson file.
+    void lessonCreated();
+    // An opening ended: the window was closed, or a new opening ended the
+    // one before. Lesson files may have been written.
+    void openingEnded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,37 +76,20 @@ private:
     void FormResize();
 
     void CreateControls();
-    // The first steps shared by the lesson routines: the path of the lesson
-    // in the number box, or nothing when a message has ended the routine.
-    std::optional<std::string> LessonPath();
-    // The lesson's path when its file exists; otherwise "Lekce neexistuje".
-    std::optional<std::string> ExistingLessonPath();
-    void SaveNewLesson();
-    // False when the lesson was changed elsewhere and the user chose not to
-    // overwrite it.
-    bool SaveCorrectedLesson();
-    void LoadLesson();
-    // The save of closing and of an editor command while the window is open:
-    // it writes only rows that differ from what this opening last loaded or
-    // saved. False when it did not save and the user keeps the window.
-    bool AutomaticSave();
-    bool RowsChanged() const;
-    // Asks before overwriting a lesson written elsewhere since this opening
-    // last read or wrote it.
-    bool MayOverwrite(const std::string& path) const;
-    // The grid's rows are now those of the lesson file at path.
-    void NoteOnDisk(const std::string& path, const storage::FileStamp& stamp, std::size_t rows);
+    // Empties every cell below the header and scrolls to the first row; the
+    // header, the number of rows and the cursor cell stay.
+    void ClearGrid();
+    void ShowNumberBox(const editor::NumberBox& box);
+    // Sets the controls from the session.
+    void ShowState();
+    // The grid's rows as the session takes them, the text being typed
+    // included.
+    storage::ItemTable Rows();
+    std::string NumberText() const;
 
-    // The lesson file as this opening last read or wrote it.
-    struct LessonVersion {
-        std::string path;
-        storage::FileStamp stamp;
-    };
-
-    std::string FCourse; // the course of the current opening
-    std::optional<LessonVersion> FOnDisk;
-    std::size_t FSavedRows = 0; // fingerprint of the rows last loaded or saved
-    bool FSized = false;        // the outer size has been set from the frame
+    std::unique_ptr<editor::Conversation> FConversation;
+    std::unique_ptr<editor::EditorSession> FSession;
+    bool FSized = false; // the outer size has been set from the frame
     widgets::KeyPreview* FKeyPreview = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -204,15 +205,14 @@ TEST_F(EditorTest, FourCommandsConfigureTheEditor)
         Grid()->setCell(0, 3, "left over");
         Form2->ELekce->setEnabled(false);
         Form2->Button1->setEnabled(true);
-        Form2->FNotLoaded = false;
         Open(form.get()->*c.command);
         EXPECT_EQ(Form2->ELekce->MaxValue(), c.max);
         EXPECT_EQ(Form2->ELekce->MinValue(), c.min);
         EXPECT_EQ(Form2->ELekce->text(), c.shown);
         EXPECT_TRUE(Form2->ELekce->isEnabled());
-        EXPECT_EQ(Form2->FWords, c.words);
-        EXPECT_EQ(Form2->FNew, !c.correction);
-        EXPECT_EQ(Form2->FNotLoaded, c.correction);
+        EXPECT_EQ(Form2->Session().Words(), c.words);
+        EXPECT_EQ(Form2->Session().New(), !c.correction);
+        EXPECT_EQ(Form2->Session().NotLoaded(), c.correction);
         EXPECT_EQ(Form2->Button2->isEnabled(), c.correction);
         EXPECT_EQ(Form2->Button1->isEnabled(), !c.correction);
         EXPECT_EQ(Grid()->Cell(0, 3), "");
@@ -224,7 +224,7 @@ TEST_F(EditorTest, FourCommandsConfigureTheEditor)
     // opening before it left them.
     Open(form->Button1);
     EXPECT_FALSE(Form2->Button1->isEnabled());
-    EXPECT_TRUE(Form2->FNotLoaded);
+    EXPECT_TRUE(Form2->Session().NotLoaded());
     EXPECT_EQ(ReadFile(Lesson("1.slo")), "a;b\r\n");
 }
 
@@ -251,7 +251,7 @@ TEST_F(EditorTest, NewLessonTypedSavedExtendedAndClosed)
     Click(Form2->Button1);
     EXPECT_EQ(ReadFile(Lesson("2.slo")), "yellow;" + kZlutoucky + "\r\nEnglish;" + kCesky + "\r\n");
     EXPECT_FALSE(Form2->ELekce->isEnabled());
-    EXPECT_FALSE(Form2->FNew);
+    EXPECT_FALSE(Form2->Session().New());
 
     Grid()->setFocus();
     Grid()->setCursor(0, 3);
@@ -282,34 +282,89 @@ TEST_F(EditorTest, NewLessonWithOnlyHalfRowsLeavesNoFile)
     Click(Form2->Button1);
     EXPECT_FALSE(Exists(Lesson("1.fra")));
     EXPECT_TRUE(Form2->ELekce->isEnabled());
-    EXPECT_TRUE(Form2->FNew);
+    EXPECT_TRUE(Form2->Session().New());
     Click(Form2->Button3);
     EXPECT_FALSE(Form2->isVisible());
     EXPECT_FALSE(Exists(Lesson("1.fra")));
     EXPECT_TRUE(Texts().empty());
 }
 
-TEST_F(EditorTest, NewLessonOverAnExistingNumber)
+TEST_F(EditorTest, CountsFollowTheLessonsTheEditorWrites)
 {
-    Courses({"kurz"});
+    Courses({"kurz"}, {{"1.fra", "a;b\r\n"}});
     Start();
     Open(form->Button1);
     TypeRow("one", "jedna");
+    Click(Form2->Button1); // the lesson is created while the editor stays open
+    EXPECT_EQ(form->st1->text(), "1");
+    EXPECT_EQ(form->ELe1->MaxValue(), 1);
     Click(Form2->Button3);
     ASSERT_EQ(ReadFile(Lesson("1.slo")), "one;jedna\r\n");
 
-    // The counts stay until the course box changes: 1 is offered again.
+    // The next new lesson is offered the next number; a correction reaches
+    // the lesson just written.
     Open(form->Button1);
-    EXPECT_EQ(Form2->ELekce->text(), "1");
+    EXPECT_EQ(Form2->ELekce->text(), "2");
+    TypeRow("two", "dva");
+    Click(Form2->Button3); // created by closing
+    EXPECT_EQ(ReadFile(Lesson("2.slo")), "two;dva\r\n");
+    EXPECT_EQ(form->st1->text(), "2");
+    EXPECT_EQ(form->ST2->text(), "1");
+    Open(form->Button3);
+    EXPECT_EQ(Form2->ELekce->MaxValue(), 2);
+    EXPECT_EQ(Form2->ELekce->text(), "2");
+    Click(Form2->Button3);
+
+    // "Lexidril i fráze" limits by the smaller count once the editor closes.
+    QTest::mouseClick(form->RG2->button(2), Qt::LeftButton);
+    Open(form->Button2);
+    TypeRow("three", "tři");
+    EXPECT_EQ(form->ELe1->MaxValue(), 1);
+    Click(Form2->Button3);
+    EXPECT_EQ(form->ST2->text(), "2");
+    EXPECT_EQ(form->ELe1->MaxValue(), 2);
+    EXPECT_EQ(form->Ele2->MaxValue(), 2);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(EditorTest, ClosingOverATakenNumberKeepsTheRowsUntilTheUserLetsThemGo)
+{
+    Courses({"kurz"}, {{"1.slo", "one;jedna\r\n"}, {"3.slo", "three;t\xF8i\r\n"}});
+    Start();
+    Open(form->Button1);
+    EXPECT_EQ(Form2->ELekce->text(), "4"); // 2 counted, 3 taken
+    SetNumber("1");
     TypeRow("two", "dva");
     Click(Form2->Button1);
     EXPECT_EQ(Texts(), std::vector<QString>{"Lekce už existuje"});
-    EXPECT_TRUE(Form2->FNew);
-    EXPECT_TRUE(Form2->ELekce->isEnabled());
+
+    // "Ne" keeps the window with its rows and the number box enabled.
+    answers = {false};
     Click(Form2->Button3);
     EXPECT_EQ(Texts(), (std::vector<QString>{"Lekce už existuje", "Lekce už existuje"}));
+    EXPECT_EQ(Messages(dialogs::Kind::Question), std::vector<QString>{"Lekce nebyla uložena. Zavřít bez uložení?"});
+    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_TRUE(Form2->ELekce->isEnabled());
+    EXPECT_TRUE(Form2->Session().New());
+    EXPECT_EQ(RowTexts(1), std::make_pair(QString("two"), QString("dva")));
+
+    // A free number, and closing saves.
+    SetNumber("5");
+    Click(Form2->Button3);
     EXPECT_FALSE(Form2->isVisible());
+    EXPECT_EQ(ReadFile(Lesson("5.slo")), "two;dva\r\n");
     EXPECT_EQ(ReadFile(Lesson("1.slo")), "one;jedna\r\n");
+    EXPECT_EQ(form->st1->text(), "3");
+
+    // "Ano" lets the rows go.
+    Open(form->Button1);
+    SetNumber("");
+    TypeRow("lost", "ztraceno");
+    answers = {true};
+    Click(Form2->Button3);
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_EQ(Texts().back(), "Napiš číslo lekce");
+    EXPECT_EQ(testsupport::Entries(File("kurz")), (std::vector<std::string>{"1.slo", "3.slo", "5.slo"}));
 }
 
 TEST_F(EditorTest, NumberBoxTextIsUsedAsItStands)
@@ -356,7 +411,7 @@ TEST_F(EditorTest, LoadGrowsTheGridAndTheNextOpeningKeepsItsRows)
     EXPECT_TRUE(Form2->Button1->isEnabled());
     EXPECT_FALSE(Form2->Button2->isEnabled());
     EXPECT_FALSE(Form2->ELekce->isEnabled());
-    EXPECT_FALSE(Form2->FNotLoaded);
+    EXPECT_FALSE(Form2->Session().NotLoaded());
 
     Grid()->setCursor(0, 110);
     Click(Form2->Button3);
@@ -450,11 +505,15 @@ TEST_F(EditorTest, LessonsCopiedFromWindowsInAnyLetterCase)
     Click(Form2->Button1);
     EXPECT_EQ(ReadFile(File("Kurz/1.SLO")), "dog;pejsek\r\n");
 
-    Open(form->Button1); // "Nová slovíčka" offers 3, which is there already
+    Open(form->Button1); // "Nová slovíčka" passes over 3, which is there already
+    EXPECT_EQ(Form2->ELekce->text(), "4");
+    SetNumber("3");
     TypeRow("cow", "kráva");
     Click(Form2->Button1);
     EXPECT_EQ(Texts(), std::vector<QString>{"Lekce už existuje"});
     EXPECT_EQ(ReadFile(File("Kurz/3.Slo")), "cat;kočka\r\n");
+    answers = {true}; // close without saving
+    Click(Form2->Button3);
 
     QTest::mouseClick(form->Button5, Qt::LeftButton); // "Test" drills lesson 1
     EXPECT_EQ(Form3->Session().CountText(), "1");
@@ -600,7 +659,7 @@ TEST_F(EditorTest, FailedLoadLeavesTheEditorAsBeforeTheLoad)
     TypeRow("typed", "napsáno");
     Click(Form2->Button2);
     EXPECT_EQ(Errors(), 1u);
-    EXPECT_TRUE(Form2->FNotLoaded);
+    EXPECT_TRUE(Form2->Session().NotLoaded());
     EXPECT_TRUE(Form2->Button2->isEnabled());
     EXPECT_FALSE(Form2->Button1->isEnabled());
     EXPECT_TRUE(Form2->ELekce->isEnabled());
@@ -669,8 +728,8 @@ TEST_F(EditorTest, CommandWhileTheEditorIsOpenSavesFirst)
     TypeRow("first", "první");
     Open(form->Button2);
     EXPECT_EQ(ReadFile(Lesson("1.slo")), "first;prvn\xED\r\n");
-    EXPECT_FALSE(Form2->FWords);
-    EXPECT_TRUE(Form2->FNew);
+    EXPECT_FALSE(Form2->Session().Words());
+    EXPECT_TRUE(Form2->Session().New());
     EXPECT_TRUE(Form2->ELekce->isEnabled());
     EXPECT_EQ(RowTexts(1), std::make_pair(QString(), QString()));
 }
@@ -697,8 +756,8 @@ TEST_F(EditorTest, FailedAutomaticSaveAsksWhetherToCloseWithoutSaving)
     EXPECT_EQ(Messages(dialogs::Kind::Question), (std::vector<QString>(3, question)));
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(Form2->isVisible());
-    EXPECT_TRUE(Form2->FWords); // not reconfigured
-    EXPECT_FALSE(Form2->FNew);
+    EXPECT_TRUE(Form2->Session().Words()); // not reconfigured
+    EXPECT_FALSE(Form2->Session().New());
     EXPECT_EQ(Grid()->RowCount(), 102);
     EXPECT_EQ(RowTexts(2), std::make_pair(QString("c"), QString("d")));
 
@@ -907,8 +966,14 @@ TEST_F(EditorTest, LookingAtALessonNeverRewritesIt)
     }
 }
 
-TEST_F(EditorTest, UlozitAndCtrlSAlwaysWrite)
+TEST_F(EditorTest, UlozitAndCtrlSAlwaysWriteOnceTheUserLetsTheDroppedLinesGo)
 {
+    const QString question = "Uložením se ztratí:\n"
+                             "• prázdné řádky 3 a 4 souboru lekce\n"
+                             "• text za druhým středníkem na řádku 1 souboru lekce\n"
+                             "• znak CR uprostřed řádku 2 souboru lekce\n"
+                             "• vše za znakem Ctrl+Z na řádku 6 souboru lekce\n"
+                             "Přesto uložit?";
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"Uložit", [this] { Click(Form2->Button1); }},
         {"Ctrl+S", [this] { Key(Qt::Key_S, Qt::ControlModifier); }},
@@ -920,9 +985,17 @@ TEST_F(EditorTest, UlozitAndCtrlSAlwaysWrite)
         Open(form->Button3);
         Click(Form2->Button2);
         Grid()->setFocus();
+        answers = {false}; // "Ne" writes nothing
+        save();
+        EXPECT_EQ(Messages(dialogs::Kind::Question), std::vector<QString>{question});
+        EXPECT_EQ(ReadFile(Lesson("1.slo")), kDropsOnReading);
+        answers = {true};
         save();
         EXPECT_EQ(ReadFile(Lesson("1.slo")), "a;b\r\nloneCR;x\r\nc;d\r\n");
-        EXPECT_TRUE(shown.empty());
+        save(); // asked once
+        EXPECT_EQ(Messages(dialogs::Kind::Question).size(), 2u);
+        EXPECT_TRUE(Texts().empty());
+        shown.clear();
         form.reset();
     }
 }
@@ -930,7 +1003,7 @@ TEST_F(EditorTest, UlozitAndCtrlSAlwaysWrite)
 TEST_F(EditorTest, ALessonChangedElsewhereIsOverwrittenOnlyWhenTheUserSaysSo)
 {
     const QString overwrite = "Lekce byla mezitím změněna jinde. Přepsat ji?";
-    const QString closeUnsaved = "Lekci se nepodařilo uložit. Zavřít bez uložení?";
+    const QString closeUnsaved = "Lekce nebyla uložena. Zavřít bez uložení?";
     Courses({"kurz"}, {{"1.slo", "a;b\r\n"}});
     Start();
     LoadAndTypeRow(2, "c", "d");
@@ -948,8 +1021,8 @@ TEST_F(EditorTest, ALessonChangedElsewhereIsOverwrittenOnlyWhenTheUserSaysSo)
     Click(Form2->Button1); // written by this opening: no question
     EXPECT_TRUE(shown.empty());
 
-    // Another copy of the program replaces it; closing asks, and "Ne" goes
-    // on as a failed save does.
+    // Another copy of the program replaces it; closing asks, and after "Ne"
+    // the rows are not thrown away unasked.
     Grid()->setFocus();
     Grid()->setCursor(0, 3);
     TypeRow("e", "f");
