@@ -68,19 +68,6 @@ const std::string kReplaceTyped = std::string("? ") + editor::kReplaceTyped;
 // opening before "Načti", and one that has loaded lesson 1.
 enum class State { New, NotLoaded, Loaded };
 
-const char* Name(State state)
-{
-    switch (state) {
-    case State::New:
-        return "New";
-    case State::NotLoaded:
-        return "NotLoaded";
-    case State::Loaded:
-        return "Loaded";
-    }
-    return "";
-}
-
 storage::ItemTable Rows(const std::vector<Item>& items)
 {
     return storage::ItemTable::From(items);
@@ -118,8 +105,9 @@ protected:
             return;
         }
         session.OpenCorrection("kurz", LessonKind::Words, count);
-        if (state == State::Loaded)
+        if (state == State::Loaded) {
             ASSERT_TRUE(session.Button2Click("1", Rows({})));
+        }
         ASSERT_TRUE(user.said.empty());
     }
 
@@ -355,13 +343,15 @@ TEST_F(EditorSessionTest, Nacti)
         Reach(State::NotLoaded, 3);
         user.answers = c.answers;
         std::optional<storage::ItemTable> items;
-        if (c.number == "3")
+        if (c.number == "3") {
             EXPECT_THROW(items = session.Button2Click(c.number, Rows(c.typed)), storage::StorageError);
-        else
+        } else {
             items = session.Button2Click(c.number, Rows(c.typed));
+        }
         EXPECT_EQ(items.has_value(), c.loads);
-        if (items)
+        if (items) {
             EXPECT_EQ(*items, kLessonRows);
+        }
         EXPECT_EQ(user.said, c.said);
         EXPECT_EQ(session.SaveEnabled(), c.switched);
         EXPECT_EQ(session.LoadEnabled(), !c.switched);
