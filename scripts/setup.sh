@@ -37,9 +37,16 @@ lexidril_install_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-lexidril_build() {
+# lexidril_configure [CMAKE OPTIONS...]: configures $LEXIDRIL_BUILD; options not
+# given keep the values the folder already has.
+lexidril_configure() {
   local werror=OFF
   [ "${CI:-}" = "true" ] && werror=ON
   cmake -S "$LEXIDRIL_ROOT" -B "$LEXIDRIL_BUILD" -DLEXIDRIL_WERROR="$werror" "$@"
+}
+
+# lexidril_build [CMAKE OPTIONS...]: configures and builds everything.
+lexidril_build() {
+  lexidril_configure "$@"
   cmake --build "$LEXIDRIL_BUILD" -j"$(nproc)"
 }
