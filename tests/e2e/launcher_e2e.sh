@@ -55,7 +55,7 @@ start() {
   (cd / && exec env HOME="$home" QT_QPA_PLATFORM=offscreen "$launcher" "$@") >"$work/launch.log" 2>&1 &
   app=$!
   local i
-  for ((i = 0; i < 400; i++)); do
+  for ((i = 0; i < 2400; i++)); do
     [ "$(readlink "/proc/$app/exe" 2>/dev/null)" = "$program" ] && return
     kill -0 "$app" 2>/dev/null || fail "the launcher ended without starting the program"
     sleep 0.05

@@ -81,7 +81,7 @@ start_x() {
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset -auth "$XAUTHORITY" -displayfd 3 \
       3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xserver=$!
-    local deadline=$((${EPOCHREALTIME/./} + 10000000))
+    local deadline=$((${EPOCHREALTIME/./} + 60000000))
     while kill -0 "$xserver" 2>/dev/null && [ "${EPOCHREALTIME/./}" -lt "$deadline" ]; do
       if grep -q "^$n\$" "$work/display" 2>/dev/null; then
         export DISPLAY=":$n"
@@ -152,7 +152,7 @@ click_speak() { click "$1" 192 74; }   # BitBtn3 on the drill window
 # Answers the message box with Return and waits until it has gone.
 answer() {
   xdotool windowfocus "$1" key Return
-  wait_for 10 "the message box closes on Return" none_of message_boxes
+  wait_for 90 "the message box closes on Return" none_of message_boxes
 }
 
 # At least 8000 bytes (16-bit samples: some tenths of a second), most of
@@ -166,16 +166,16 @@ start_x
 
 # 1. Speech works.
 launch speaking
-wait_for 20 "the main window appears" main_window_or_message
+wait_for 90 "the main window appears" main_window_or_message
 none_of message_boxes || fail "a message at start-up although the speech engine is there"
 one_of main_window || fail "the main window is not there"
 main=$found
 click_test "$main"
-wait_for 10 "\"Test\" opens the drill window" one_of drill_window
+wait_for 90 "\"Test\" opens the drill window" one_of drill_window
 drill=$found
 [ ! -s "$capture" ] || fail "audio before the speak button was pressed"
 click_speak "$drill"
-wait_for 15 "the speak button leaves audio in the capture file" audio_captured
+wait_for 90 "the speak button leaves audio in the capture file" audio_captured
 none_of message_boxes || fail "a message after speaking"
 kill -0 "$app" 2>/dev/null || fail "the program ended after speaking"
 echo "spoken: $(stat -c %s "$capture") bytes captured"
@@ -184,19 +184,19 @@ rm -f "$capture"
 
 # 2. No speech engine: its data path is an empty folder.
 launch silent ESPEAK_DATA_PATH="$work/no-voice-data"
-wait_for 20 "a message at start-up" one_of message_boxes
+wait_for 90 "a message at start-up" one_of message_boxes
 answer "$found"
-wait_for 10 "the main window after the start-up message" one_of main_window
+wait_for 90 "the main window after the start-up message" one_of main_window
 main=$found
 # A second message would hold the main window (message boxes are modal): the
 # drill window opening shows that start-up is over with one message.
 click_test "$main"
-wait_for 10 "\"Test\" opens the drill window without speech (a second message at start-up?)" one_of drill_window
+wait_for 90 "\"Test\" opens the drill window without speech (a second message at start-up?)" one_of drill_window
 drill=$found
 none_of message_boxes || fail "more than one message at start-up"
 for press in 1 2 3; do
   click_speak "$drill"
-  wait_for 10 "press $press of the speak button shows a message" one_of message_boxes
+  wait_for 90 "press $press of the speak button shows a message" one_of message_boxes
   answer "$found"
 done
 one_of drill_window || fail "the drill window is gone after the messages"

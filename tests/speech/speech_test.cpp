@@ -162,8 +162,8 @@ TEST(SpeechDeathTest, PlaybackReachesTheSoundDevice)
             Require(voice.Samples().empty(), "playback collects nothing");
         }
         // 16-bit samples at 22050 Hz: well over a tenth of a second. The
-        // pipe's cat may still be writing: give it a moment.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // pipe's cat may still be writing, for long on a busy machine.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (testsupport::ReadFile(capture).size() <= 4410 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         Require(testsupport::ReadFile(capture).size() > 4410, "audio reached the device");

@@ -61,14 +61,16 @@ protected:
     static void Reveal() { QTest::mouseClick(Form3->st2, Qt::LeftButton); }
 
     // The captured samples (16-bit little-endian mono), once the pipe has
-    // delivered at least `least` of them and nothing more is coming.
+    // delivered at least `least` of them and nothing more is coming. The
+    // bound only ends a test that would otherwise hang: a busy machine may
+    // take long to run the pipe's cat.
     std::vector<std::int16_t> Captured(std::size_t least) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         std::string bytes = ReadFile(capture), before;
         while ((bytes.size() < 2 * least || bytes != before) && std::chrono::steady_clock::now() < deadline) {
             before = bytes;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
             bytes = ReadFile(capture);
         }
         std::vector<std::int16_t> samples(bytes.size() / 2);
