@@ -300,8 +300,11 @@ void LineEditModel::internalInsert(const QString& piece)
     inserted.chars = piece;
     inserted.undoCursor = cursor_;
     inserted.redoCursor = cursor_ + piece.size();
+    // QLineEdit counts the cursor on past the first character before it
+    // records it, so a step mark made here holds that position.
+    ++cursor_;
     addCommand(std::move(inserted));
-    cursor_ += piece.size();
+    cursor_ += piece.size() - 1;
 }
 
 void LineEditModel::backspace()
@@ -467,6 +470,9 @@ void LineEditModel::redo()
                 break;
         }
     }
+    // A step mark recorded by a typed character holds the cursor past it, so
+    // a redo that stops there can leave QLineEdit's cursor past the text.
+    cursor_ = std::min(cursor_, text_.size());
 }
 
 } // namespace widgets

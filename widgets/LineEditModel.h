@@ -8,9 +8,9 @@
 // Every operation does what the QLineEdit operation of the same name does to
 // the same text, cursor and selection, undo history included (what Ctrl+Z
 // takes back together, and where the cursor lands), so that a key gives the
-// text a plain QLineEdit would. Where the two cannot agree (QLineEdit reads
-// outside its text after redoing the removal of a one-character selection
-// made backwards), this class keeps within the text.
+// text a plain QLineEdit would. Where the two cannot agree (some redos leave
+// QLineEdit's cursor past its text, or a selection starting before it, and
+// it then reads outside its text), this class keeps within the text.
 //
 // The selection is kept as QLineEdit keeps it: a start, an end and the
 // cursor, which is at one of its ends (or, after some redos, nowhere

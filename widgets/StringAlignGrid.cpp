@@ -247,13 +247,12 @@ private:
         } else if (event->matches(QKeySequence::Delete)) {
             m.del();
         } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-            if (!m.hasSelectedText())
-                m.cursorWordForward(true);
-            if (m.hasSelectedText())
-                m.del();
+            // A selection grows by the word first, as in Qt 6.4; with
+            // nothing then selected, the next character goes.
+            m.cursorWordForward(true);
+            m.del();
         } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-            if (!m.hasSelectedText())
-                m.cursorWordBackward(true);
+            m.cursorWordBackward(true);
             if (m.hasSelectedText())
                 m.del();
         } else if (event->matches(QKeySequence::DeleteCompleteLine)) {
@@ -386,7 +385,7 @@ private:
         if (model_.hasSelectedText()) {
             const int start = local(model_.selectionStart());
             const int end = local(model_.selectionEnd());
-            if (start == end)
+            if (start == end || (at != start && at != end)) // a redo can leave the cursor apart
                 setCursorPosition(at);
             else if (at == start)
                 setSelection(end, start - end);
