@@ -214,11 +214,13 @@ private:
             selectRange(m.cursor(), m.size());
             copy(QClipboard::Clipboard);
             m.del();
-        } else if (event->matches(QKeySequence::MoveToStartOfLine) || event->matches(QKeySequence::MoveToStartOfBlock)) {
+        } else if (event->matches(QKeySequence::MoveToStartOfLine)
+            || event->matches(QKeySequence::MoveToStartOfBlock)) {
             m.home(false);
         } else if (event->matches(QKeySequence::MoveToEndOfLine) || event->matches(QKeySequence::MoveToEndOfBlock)) {
             m.end(false);
-        } else if (event->matches(QKeySequence::SelectStartOfLine) || event->matches(QKeySequence::SelectStartOfBlock)) {
+        } else if (event->matches(QKeySequence::SelectStartOfLine)
+            || event->matches(QKeySequence::SelectStartOfBlock)) {
             m.home(true);
         } else if (event->matches(QKeySequence::SelectEndOfLine) || event->matches(QKeySequence::SelectEndOfBlock)) {
             m.end(true);
@@ -380,7 +382,9 @@ private:
             filter_->setBaseline(part);
             setText(part);
         }
-        const auto local = [&](qsizetype pos) { return static_cast<int>(std::clamp(pos - from, qsizetype{0}, to - from)); };
+        const auto local = [&](qsizetype pos) {
+            return static_cast<int>(std::clamp(pos - from, qsizetype{0}, to - from));
+        };
         const int at = local(cursor);
         if (model_.hasSelectedText()) {
             const int start = local(model_.selectionStart());
@@ -442,9 +446,9 @@ private:
     TStringAlignGrid* grid_;
     InsertionFilter* filter_;
     LineEditModel model_;
-    QString shown_;         // what the line edit holds: the model's text from from_ on
-    qsizetype from_ = 0;    // where the window starts in the text
-    bool showing_ = false;  // the line edit is being set from the model
+    QString shown_;        // what the line edit holds: the model's text from from_ on
+    qsizetype from_ = 0;   // where the window starts in the text
+    bool showing_ = false; // the line edit is being set from the model
 };
 
 class StringGridDelegate final : public QStyledItemDelegate {

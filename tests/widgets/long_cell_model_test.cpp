@@ -242,8 +242,8 @@ protected:
         const qsizetype from = plain_.cursorPosition() - editor->cursorPosition();
         if (from < 0 || plain_.text().mid(from, window.size()) != window) {
             std::ostringstream out;
-            out << "the window does not show the text at the cursor (cursor " << plain_.cursorPosition()
-                << " in " << plain_.text().size() << " characters, " << editor->cursorPosition() << " in the window)";
+            out << "the window does not show the text at the cursor (cursor " << plain_.cursorPosition() << " in "
+                << plain_.text().size() << " characters, " << editor->cursorPosition() << " in the window)";
             return out.str();
         }
         qsizetype start = -1;
@@ -306,16 +306,15 @@ protected:
                   << widgets::EditorWindow::half << "\n";
         for (int s = 0; s < sequences; ++s) {
             std::mt19937 random(seed * 1'000'003u + static_cast<unsigned>(s));
-            const QString text
-                = RandomText(random, std::uniform_int_distribution<qsizetype>(minSize, maxSize)(random));
+            const QString text = RandomText(random, std::uniform_int_distribution<qsizetype>(minSize, maxSize)(random));
             std::vector<Step> steps;
             // Start near one of the window's edges: from the text's start or
             // end, by words, about a window's width in.
             const qsizetype half = widgets::EditorWindow::half;
-            const int in = static_cast<int>(
-                std::uniform_int_distribution<qsizetype>(half / 6, (2 * half + widgets::EditorWindow::margin) / 3)(random));
-            steps.push_back({std::uniform_int_distribution<int>(0, 1)(random) ? Qt::Key_Home : Qt::Key_End,
-                Qt::NoModifier, {}, 1});
+            const int in = static_cast<int>(std::uniform_int_distribution<qsizetype>(half / 6,
+                (2 * half + widgets::EditorWindow::margin) / 3)(random));
+            steps.push_back(
+                {std::uniform_int_distribution<int>(0, 1)(random) ? Qt::Key_Home : Qt::Key_End, Qt::NoModifier, {}, 1});
             steps.push_back(
                 {steps.back().key == Qt::Key_Home ? Qt::Key_Right : Qt::Key_Left, Qt::ControlModifier, {}, in});
             const int length = std::uniform_int_distribution<int>(4, 24)(random);
@@ -324,8 +323,8 @@ protected:
 
             if (const auto failure = run(text, steps)) {
                 const std::vector<Step> small = shrink(text, steps);
-                FAIL() << "seed " << seed << ", sequence " << s << ", a text of " << text.size()
-                       << " characters:\n  \"" << text.toStdString() << "\"\nkeys: " << Describe(small) << "\n"
+                FAIL() << "seed " << seed << ", sequence " << s << ", a text of " << text.size() << " characters:\n  \""
+                       << text.toStdString() << "\"\nkeys: " << Describe(small) << "\n"
                        << run(text, small).value_or(*failure);
             }
         }
