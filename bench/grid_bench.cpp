@@ -96,7 +96,7 @@ double TimedKey(Window& window, QLineEdit* editor, Qt::Key key, Qt::KeyboardModi
     timespec end{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
     const double ms = double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
-        std::fprintf(stderr, "%d %x %.2f\n", key, int(modifiers), ms);
+    std::fprintf(stderr, "%d %x %.2f\n", key, int(modifiers), ms);
     return ms;
 }
 

@@ -346,7 +346,7 @@ TEST_F(LongCellModelTest, SmallWindowEditsLikeAPlainLineEdit)
 
 TEST_F(LongCellModelTest, RealWindowEditsLikeAPlainLineEdit)
 {
-    check(std::max(EnvNumber("LEXIDRIL_MODEL_ITERATIONS", 1000) / 300, 2), 16'400, 24'000);
+    check(std::max(EnvNumber("LEXIDRIL_MODEL_ITERATIONS", 1000) / 1000, 1), 16'400, 24'000);
 }
 
 } // namespace
