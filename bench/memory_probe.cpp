@@ -2,9 +2,14 @@
 // measured with getrusage in a process of its own for each run:
 //
 //   memory_probe drill|editor lineends|large
+//   memory_probe editor cell
 //
 // lineends: 10 MiB of bare line ends (10 million empty items);
-// large:    a 200 MB lesson of 8 million 25-byte lines.
+// large:    a 200 MB lesson of 8 million 25-byte lines;
+// cell:     a 100 MB lesson of one item whose Czech text is all of it, which
+//           the editor loads, edits in its cell (typing in the middle,
+//           selecting past the edge of the cell editor's window, typing over
+//           that, Ctrl+Z, typing at the end) and saves with "Uložit".
 //
 // The lesson is written in small pieces and the windows are created and shown
 // before the baseline is taken, so "over the bare program" is what the one
@@ -19,6 +24,8 @@
 #include "widgets/StringAlignGrid.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <sys/resource.h>
@@ -48,7 +55,19 @@ long long WriteLesson(const std::string& path, std::string_view kind)
     std::ofstream out(path, std::ios::binary);
     std::string piece;
     long long items = 0;
-    if (kind == "lineends") {
+    if (kind == "cell") {
+        out << "long text;";
+        // "žluťoučký kůň úpěl ďábelské ódy " in Windows-1250.
+        const std::string words = "\x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1"
+                                  "belsk\xE9 \xF3"
+                                  "dy ";
+        while (piece.size() < (1 << 16))
+            piece += words;
+        for (long long written = 0; written < 100'000'000; written += static_cast<long long>(piece.size()))
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        out << "\r\n";
+        items = 1;
+    } else if (kind == "lineends") {
         piece.assign(1 << 16, '\n');
         for (int i = 0; i < 160; ++i)
             out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
@@ -70,12 +89,53 @@ long long WriteLesson(const std::string& path, std::string_view kind)
     return items;
 }
 
+void Key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+{
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &up);
+}
+
+// The Czech cell of row 1 edited as a user would, then "Uložit".
+void EditAndSaveLongCell(std::string& failure)
+{
+    TStringAlignGrid* grid = Form2->SAG1;
+    const qsizetype size = grid->Cell(1, 1).size();
+    grid->setCursor(1, 1);
+    grid->setFocus();
+    Key(grid, Qt::Key_F2);
+    QLineEdit* editor = grid->cellEditor();
+    if (!editor) {
+        failure = "no cell editor";
+        return;
+    }
+    Key(editor, Qt::Key_Home);
+    for (int i = 0; i < 100; ++i)
+        Key(editor, Qt::Key_Right, Qt::ControlModifier);
+    Key(editor, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    for (int i = 0; i < 2000; ++i)
+        Key(editor, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    Key(editor, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+    Key(editor, Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
+    Key(editor, Qt::Key_End);
+    Key(editor, Qt::Key_Exclam, Qt::NoModifier, QStringLiteral("!"));
+    Key(editor, Qt::Key_Return);
+    if (grid->isEditing() || grid->Cell(1, 1).size() != size + 2) {
+        failure = "the cell was not edited as typed";
+        return;
+    }
+    Form2->Button1->click(); // "Uložit"
+    if (fs::file_size("kurz/1.slo") < 100'000'000)
+        failure = "the lesson was not saved";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: memory_probe drill|editor lineends|large\n");
+        std::fprintf(stderr, "usage: memory_probe drill|editor lineends|large, or memory_probe editor cell\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -115,6 +175,8 @@ int main(int argc, char** argv)
             Form2->SAG1->viewport()->repaint();
             if (Form2->SAG1->RowCount() != items + 101)
                 failure = "the lesson was not loaded";
+            if (kind == "cell" && failure.empty())
+                EditAndSaveLongCell(failure);
             Form2->hide(); // no automatic save
         }
         after = PeakKib();

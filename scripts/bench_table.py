@@ -63,6 +63,15 @@ rows = [
     ('"Načti" of a 50,000-item lesson', find(editor, "BM_LoadLesson"), "", None, None, 200.0),
     ("Saving a 50,000-item lesson", find(editor, "BM_SaveLesson"), "", None, None, 200.0),
     ("Keystroke in a 1 MB cell, until painted", find(grid, "BM_KeystrokeInLongCell"), "", None, None, 20.0),
+    ("Shift+Ctrl+Right past the cell editor's window, 1 MB cell",
+     find(grid, "BM_SelectPastWindowEdge/iterations:3000"), "", None, None, 20.0),
+    ("Typing over a selection past the window, and Ctrl+Z, 1 MB cell",
+     find(grid, "BM_TypeOverSelectionPastWindowEdge"), "", None, None, 20.0),
+    ("Every editing key in turn, 1 MB cell", find(grid, "BM_EveryKeyInLongCell/iterations:230"), "", None, None, 20.0),
+    ("Slowest single key of those (processor time)", max(
+        median_counter("grid_bench", b, "slowest_ms") for b in
+        ("BM_SelectPastWindowEdge", "BM_TypeOverSelectionPastWindowEdge", "BM_EveryKeyInLongCell")),
+     "", None, None, 20.0),
     ("Repaint of a grid of 1 MB cells", find(grid, "BM_RepaintLongCells"), "", None, None, 20.0),
     ("Speaking a 1 MB English text: length of the speech", spoken * 1000,
      "an ordinary phrase", phrase * 1000, None, 30000.0),
@@ -94,7 +103,8 @@ print("|---|---|---|---|---|---|---|")
 WHAT = {("drill", "lineends"): '"Test", 10 MiB of bare line ends',
         ("drill", "large"): '"Test", a 200 MB lesson',
         ("editor", "lineends"): '"Načti", 10 MiB of bare line ends',
-        ("editor", "large"): '"Načti", a 200 MB lesson'}
+        ("editor", "large"): '"Načti", a 200 MB lesson',
+        ("editor", "cell"): '"Načti", editing and "Uložit" of one 100 MB cell'}
 for line in (out / "memory.txt").read_text().split("\n"):
     if not line.strip():
         continue
@@ -107,7 +117,7 @@ for line in (out / "memory.txt").read_text().split("\n"):
         if kind == "lineends":
             target += ", < 300 MiB in all"
             met &= after < 300 * MIB
-    elif kind == "large":
+    elif kind in ("large", "cell"):
         limit = 4 * size
         target, met = "≤ 4× file", over <= limit
     else:

@@ -1,13 +1,19 @@
 #include "widgets/StringAlignGrid.h"
 
 #include "widgets/Controls.h"
+#include "widgets/LineEditModel.h"
 #include "widgets/StringGridModel.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QValidator>
@@ -85,19 +91,16 @@ private:
     mutable QString baseline_;
 };
 
-// The cell editor. A long text is edited through a window: the line edit
-// holds only the part around the cursor, and the parts before and after it
-// wait aside, so a keystroke lays out what can show rather than the whole
-// text. The window moves with the cursor. What needs the whole text at once
-// (selecting to its start or end, or all of it) gets it.
+// The cell editor. The text, cursor, selection and undo history live in a
+// LineEditModel, which follows QLineEdit's rules on the whole text; the line
+// edit shows only a window of it around the cursor, so that a keystroke lays
+// out what can show rather than the whole text. Every key of the line edit
+// is done on the model and the window then shown again, so a key gives the
+// text it gives in a plain QLineEdit, whatever the selection spans. What the
+// line edit does without a key (the mouse, an input method, a drop) is read
+// back into the model.
 class StringGridEditor final : public QLineEdit {
 public:
-    // Characters on either side of the cursor when the window is placed, and
-    // how near an edge of the window the cursor may come before it moves:
-    // more than any screen shows of a cell.
-    static constexpr qsizetype kHalfWindow = 4096;
-    static constexpr qsizetype kMargin = 1536;
-
     StringGridEditor(TStringAlignGrid* grid, QWidget* parent)
         : QLineEdit(parent)
         , grid_(grid)
@@ -107,119 +110,345 @@ public:
         setMaxLength(std::numeric_limits<int>::max()); // not QLineEdit's 32767
         setValidator(filter_);
         connect(this, &QLineEdit::inputRejected, this, [] { widgets::Beep(); });
+        model_.setInsertFilter([this](const QString& piece) { return accepts(piece); });
+        connect(this, &QLineEdit::cursorPositionChanged, this, [this] { readSelection(); });
+        connect(this, &QLineEdit::selectionChanged, this, [this] { readSelection(); });
+        connect(this, &QLineEdit::textEdited, this, [this] { readEdit(); });
     }
 
     void load(const QString& text)
     {
-        head_.clear();
-        tail_.clear();
-        showPart(text, text.size(), text.size());
+        model_.setText(text);
+        // As the view selects a new editor's text, before the first key.
+        model_.selectAll();
+        from_ = 0;
+        showModel();
     }
 
     // The cell's text as edited.
-    QString fullText() const
-    {
-        if (head_.isEmpty() && tail_.isEmpty())
-            return text();
-        return head_ + text() + tail_;
-    }
+    QString fullText() const { return model_.text(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        prepareFor(event);
-        QLineEdit::keyPressEvent(event);
-        followCursor();
-        if (!event->isAccepted())
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            QLineEdit::keyPressEvent(event);
+        else
+            doKey(event);
+        if (event->isAccepted())
+            showModel();
+        else
             grid_->editorKeyUnused(event);
     }
 
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        QMenu* menu = createStandardContextMenu();
+        if (!menu)
+            return;
+        // The menu's commands work on the whole text, like the keys.
+        const bool selected = model_.hasSelectedText();
+        const auto rewire = [&](const char* name, bool enabled, auto&& fn) {
+            for (QAction* action : menu->actions()) {
+                if (action->objectName() != QLatin1String(name))
+                    continue;
+                disconnect(action, &QAction::triggered, nullptr, nullptr);
+                action->setEnabled(enabled);
+                connect(action, &QAction::triggered, this, [this, fn] {
+                    fn();
+                    showModel();
+                });
+            }
+        };
+        rewire("edit-undo", model_.isUndoAvailable(), [this] { model_.undo(); });
+        rewire("edit-redo", model_.isRedoAvailable(), [this] { model_.redo(); });
+        rewire("edit-cut", selected, [this] { cut(); });
+        rewire("edit-copy", selected, [this] { copy(QClipboard::Clipboard); });
+        rewire("edit-paste", !QGuiApplication::clipboard()->text().isEmpty(), [this] { paste(QClipboard::Clipboard); });
+        rewire("edit-delete", selected, [this] { model_.deleteSelected(); });
+        rewire("select-all", model_.size() > 0 && !(selected && model_.selectedText().size() == model_.size()),
+            [this] { model_.selectAll(); });
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+    }
+
 private:
-    bool windowed() const { return !head_.isEmpty() || !tail_.isEmpty(); }
-
-    // Shows the text's part around `cursor`, or all of it when it is short.
-    void showPart(const QString& text, qsizetype cursor, qsizetype anchor)
+    // How Left and Right treat a selection on this platform: QLineEdit
+    // collapses it to its end, except with Windows keys, where the cursor
+    // steps from where it is. Asked of a QLineEdit once.
+    static bool arrowsCollapseSelection()
     {
-        qsizetype from = 0;
-        qsizetype to = text.size();
-        if (text.size() > 4 * kHalfWindow) {
-            from = std::clamp<qsizetype>(cursor - kHalfWindow, 0, text.size() - 2 * kHalfWindow);
-            to = from + 2 * kHalfWindow;
-        }
-        head_ = text.left(from);
-        tail_ = text.mid(to);
-        const QString part = from == 0 && to == text.size() ? text : text.mid(from, to - from);
-        filter_->setBaseline(part);
-        setText(part);
-        anchor = std::clamp(anchor - from, qsizetype{0}, part.size());
-        cursor = std::clamp(cursor - from, qsizetype{0}, part.size());
-        if (anchor == cursor)
-            setCursorPosition(static_cast<int>(cursor));
-        else
-            setSelection(static_cast<int>(anchor), static_cast<int>(cursor - anchor));
+        static const bool collapse = [] {
+            QLineEdit probe(QStringLiteral("ab"));
+            probe.setSelection(0, 1);
+            QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+            QCoreApplication::sendEvent(&probe, &right);
+            return probe.cursorPosition() == 1;
+        }();
+        return collapse;
     }
 
-    // Keys that reach beyond the window get the whole text first, except
-    // plain Home and End, which move the window to the text's start or end.
-    // A window selected whole (as the view selects a cell's text when it
-    // opens the editor) stands for the whole text selected.
-    void prepareFor(QKeyEvent* event)
+    // QWidgetLineControl::processKeyEvent on the model, in its order (one
+    // key may match more than one standard key).
+    void doKey(QKeyEvent* event)
     {
-        if (!windowed())
-            return;
-        const bool shift = event->modifiers() & Qt::ShiftModifier;
-        const bool allSelected = selectionStart() == 0 && selectedText().size() == text().size() && !text().isEmpty();
-        const int key = event->key();
-        const bool backward = key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Home || key == Qt::Key_PageUp;
-        const bool forward = key == Qt::Key_Right || key == Qt::Key_Down || key == Qt::Key_End
-            || key == Qt::Key_PageDown;
-        const bool toStart = event->matches(QKeySequence::MoveToStartOfLine)
-            || event->matches(QKeySequence::MoveToStartOfDocument) || (allSelected && !shift && backward);
-        const bool toEnd = event->matches(QKeySequence::MoveToEndOfLine)
-            || event->matches(QKeySequence::MoveToEndOfDocument) || (allSelected && !shift && forward);
-        if (!shift && (toStart || toEnd)) {
-            const QString text = fullText();
-            const qsizetype at = toStart ? 0 : text.size();
-            showPart(text, at, at);
-            return;
-        }
-        const bool wide = allSelected || event->matches(QKeySequence::SelectAll)
-            || event->matches(QKeySequence::SelectStartOfLine) || event->matches(QKeySequence::SelectEndOfLine)
-            || event->matches(QKeySequence::SelectStartOfDocument) || event->matches(QKeySequence::SelectEndOfDocument);
-        if (wide) {
-            const qsizetype at = head_.size() + cursorPosition();
-            const QString text = fullText();
-            head_.clear();
-            tail_.clear();
-            filter_->setBaseline(text);
-            setText(text);
-            if (allSelected)
-                selectAll();
+        LineEditModel& m = model_;
+        const bool rtl = m.isRightToLeft();
+        const int ahead = rtl ? -1 : 1;
+        bool unknown = false;
+        if (event->matches(QKeySequence::Undo)) {
+            m.undo();
+        } else if (event->matches(QKeySequence::Redo)) {
+            m.redo();
+        } else if (event->matches(QKeySequence::SelectAll)) {
+            m.selectAll();
+        } else if (event->matches(QKeySequence::Copy)) {
+            copy(QClipboard::Clipboard);
+        } else if (event->matches(QKeySequence::Paste)) {
+            const bool selectionClipboard = event->key() == Qt::Key_Insert
+                && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) && !arrowsCollapseSelection();
+            paste(selectionClipboard ? QClipboard::Selection : QClipboard::Clipboard);
+        } else if (event->matches(QKeySequence::Cut)) {
+            cut();
+        } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
+            selectRange(m.cursor(), m.size());
+            copy(QClipboard::Clipboard);
+            m.del();
+        } else if (event->matches(QKeySequence::MoveToStartOfLine)
+            || event->matches(QKeySequence::MoveToStartOfBlock)) {
+            m.home(false);
+        } else if (event->matches(QKeySequence::MoveToEndOfLine) || event->matches(QKeySequence::MoveToEndOfBlock)) {
+            m.end(false);
+        } else if (event->matches(QKeySequence::SelectStartOfLine)
+            || event->matches(QKeySequence::SelectStartOfBlock)) {
+            m.home(true);
+        } else if (event->matches(QKeySequence::SelectEndOfLine) || event->matches(QKeySequence::SelectEndOfBlock)) {
+            m.end(true);
+        } else if (event->matches(QKeySequence::MoveToNextChar)) {
+            if (m.hasSelectedText() && arrowsCollapseSelection())
+                m.moveCursor(m.selectionEnd(), false);
             else
-                setCursorPosition(static_cast<int>(at));
+                m.cursorForward(false, ahead);
+        } else if (event->matches(QKeySequence::SelectNextChar)) {
+            m.cursorForward(true, ahead);
+        } else if (event->matches(QKeySequence::MoveToPreviousChar)) {
+            if (m.hasSelectedText() && arrowsCollapseSelection())
+                m.moveCursor(m.selectionStart(), false);
+            else
+                m.cursorForward(false, -ahead);
+        } else if (event->matches(QKeySequence::SelectPreviousChar)) {
+            m.cursorForward(true, -ahead);
+        } else if (event->matches(QKeySequence::MoveToNextWord)) {
+            rtl ? m.cursorWordBackward(false) : m.cursorWordForward(false);
+        } else if (event->matches(QKeySequence::MoveToPreviousWord)) {
+            rtl ? m.cursorWordForward(false) : m.cursorWordBackward(false);
+        } else if (event->matches(QKeySequence::SelectNextWord)) {
+            rtl ? m.cursorWordBackward(true) : m.cursorWordForward(true);
+        } else if (event->matches(QKeySequence::SelectPreviousWord)) {
+            rtl ? m.cursorWordForward(true) : m.cursorWordBackward(true);
+        } else if (event->matches(QKeySequence::Delete)) {
+            m.del();
+        } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+            // A selection grows by the word first, as in Qt 6.4; with
+            // nothing then selected, the next character goes.
+            m.cursorWordForward(true);
+            m.del();
+        } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+            m.cursorWordBackward(true);
+            if (m.hasSelectedText())
+                m.del();
+        } else if (event->matches(QKeySequence::DeleteCompleteLine)) {
+            selectRange(0, m.size());
+            copy(QClipboard::Clipboard);
+            m.del();
+        } else if (event->modifiers() & Qt::ControlModifier) {
+            switch (event->key()) {
+            case Qt::Key_Backspace:
+                m.cursorWordBackward(true);
+                m.del();
+                break;
+            case Qt::Key_Up: // completion, which a cell has not
+            case Qt::Key_Down:
+                break;
+            default:
+                unknown = true;
+            }
+        } else if (event->key() == Qt::Key_Backspace) {
+            m.backspace();
+        } else {
+            unknown = true;
+        }
+        if (event->key() == Qt::Key_Direction_L || event->key() == Qt::Key_Direction_R)
+            unknown = false;
+
+        if (unknown && acceptableInput(event)) {
+            if (!m.insert(event->text()))
+                emit inputRejected();
+            event->accept();
+            return;
+        }
+        if (unknown) {
+            event->ignore();
+            return;
+        }
+        if (QGuiApplication::clipboard()->supportsSelection())
+            copy(QClipboard::Selection);
+        event->accept();
+    }
+
+    // QInputControl::isAcceptableInput: a key whose text a line edit types.
+    static bool acceptableInput(const QKeyEvent* event)
+    {
+        const QString text = event->text();
+        if (text.isEmpty())
+            return false;
+        const QChar c = text.at(0);
+        if (c.category() == QChar::Other_Format)
+            return true;
+        if (event->modifiers() == Qt::ControlModifier
+            || event->modifiers() == (Qt::ShiftModifier | Qt::ControlModifier))
+            return false;
+        if (c.isPrint() || c.category() == QChar::Other_PrivateUse)
+            return true;
+        return c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate();
+    }
+
+    // QWidgetLineControl::setSelection(start, length) with a length > 0.
+    void selectRange(qsizetype start, qsizetype end)
+    {
+        if (start >= end) {
+            model_.setCursorAndSelection(start, 0, 0);
+            return;
+        }
+        model_.setCursorAndSelection(end, start, end);
+    }
+
+    void copy(QClipboard::Mode mode) const
+    {
+        if (const QString selected = model_.selectedText(); !selected.isEmpty())
+            QGuiApplication::clipboard()->setText(selected, mode);
+    }
+
+    void cut()
+    {
+        if (!model_.hasSelectedText())
+            return;
+        copy(QClipboard::Clipboard);
+        model_.del();
+    }
+
+    void paste(QClipboard::Mode mode)
+    {
+        if (!model_.paste(QGuiApplication::clipboard()->text(mode)))
+            emit inputRejected();
+    }
+
+    // Whether the grid's filter lets `piece` in; the same filter judges what
+    // comes in through the line edit itself.
+    bool accepts(const QString& piece)
+    {
+        filter_->setBaseline(QString());
+        QString probe = piece;
+        int pos = 0;
+        const bool ok = filter_->validate(probe, pos) != QValidator::Invalid;
+        filter_->setBaseline(shown_);
+        return ok;
+    }
+
+    // Places the window (moving it only when the cursor nears one of its
+    // edges) and shows the model's text, cursor and selection in it.
+    void showModel()
+    {
+        const qsizetype size = model_.size();
+        const qsizetype cursor = model_.cursor();
+        qsizetype from = 0;
+        qsizetype to = size;
+        if (size > 4 * EditorWindow::half) {
+            from = std::clamp<qsizetype>(from_, 0, size - 2 * EditorWindow::half);
+            to = from + 2 * EditorWindow::half;
+            const bool nearStart = from > 0 && cursor < from + EditorWindow::margin;
+            const bool nearEnd = to < size && cursor > to - EditorWindow::margin;
+            if (nearStart || nearEnd || cursor < from || cursor > to) {
+                from = std::clamp<qsizetype>(cursor - EditorWindow::half, 0, size - 2 * EditorWindow::half);
+                to = from + 2 * EditorWindow::half;
+            }
+        }
+        from_ = from;
+        const QString& text = model_.text();
+        const QString part = from == 0 && to == size ? text : text.mid(from, to - from);
+        const QScopedValueRollback<bool> showing(showing_, true);
+        if (part != shown_) {
+            shown_ = part;
+            filter_->setBaseline(part);
+            setText(part);
+        }
+        const auto local = [&](qsizetype pos) {
+            return static_cast<int>(std::clamp(pos - from, qsizetype{0}, to - from));
+        };
+        const int at = local(cursor);
+        if (model_.hasSelectedText()) {
+            const int start = local(model_.selectionStart());
+            const int end = local(model_.selectionEnd());
+            if (start == end || (at != start && at != end)) // a redo can leave the cursor apart
+                setCursorPosition(at);
+            else if (at == start)
+                setSelection(end, start - end);
+            else
+                setSelection(start, end - start);
+        } else {
+            setCursorPosition(at);
         }
     }
 
-    // Moves the window when the cursor nears one of its edges, or windows a
-    // long text again once nothing is selected across it.
-    void followCursor()
+    // The mouse or the line edit itself moved the cursor or the selection.
+    // An end of the selection at an edge of the window stands for the
+    // model's, which may lie beyond it.
+    void readSelection()
     {
-        if (hasSelectedText())
+        if (showing_ || text() != shown_)
+            return; // an edit of the line edit's own, read by readEdit()
+        const qsizetype size = shown_.size();
+        const qsizetype cursor = from_ + cursorPosition();
+        if (!hasSelectedText()) {
+            model_.setCursorAndSelection(cursor, 0, 0);
             return;
-        const qsizetype cursor = cursorPosition();
-        const bool nearStart = !head_.isEmpty() && cursor < kMargin;
-        const bool nearEnd = !tail_.isEmpty() && text().size() - cursor < kMargin;
-        const bool whole = !windowed() && text().size() > 4 * kHalfWindow;
-        if (nearStart || nearEnd || whole) {
-            const qsizetype at = head_.size() + cursor;
-            showPart(fullText(), at, at);
         }
+        qsizetype start = from_ + selectionStart();
+        qsizetype end = from_ + selectionEnd();
+        if (model_.hasSelectedText()) {
+            if (selectionStart() == 0 && model_.selectionStart() < start)
+                start = model_.selectionStart();
+            if (selectionEnd() == size && model_.selectionEnd() > end)
+                end = model_.selectionEnd();
+        }
+        model_.setCursorAndSelection(cursor == from_ + selectionStart() ? start : end, start, end);
+    }
+
+    // The line edit changed its text without a key of ours (an input
+    // method, a drop, a middle click): the same change goes into the model.
+    void readEdit()
+    {
+        if (showing_)
+            return;
+        const QString now = text();
+        const qsizetype shorter = std::min(now.size(), shown_.size());
+        qsizetype prefix = 0;
+        while (prefix < shorter && now[prefix] == shown_[prefix])
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < shorter - prefix && now[now.size() - 1 - suffix] == shown_[shown_.size() - 1 - suffix])
+            ++suffix;
+        model_.replace(from_ + prefix, shown_.size() - prefix - suffix, now.mid(prefix, now.size() - prefix - suffix));
+        shown_ = now;
+        readSelection();
     }
 
     TStringAlignGrid* grid_;
     InsertionFilter* filter_;
-    QString head_; // the text before the window
-    QString tail_; // the text after it
+    LineEditModel model_;
+    QString shown_;        // what the line edit holds: the model's text from from_ on
+    qsizetype from_ = 0;   // where the window starts in the text
+    bool showing_ = false; // the line edit is being set from the model
 };
 
 class StringGridDelegate final : public QStyledItemDelegate {

@@ -383,6 +383,28 @@ TEST_F(GridFilterTest, OnlyWhatIsInsertedIsJudged)
     EXPECT_EQ(grid_->Cell(1, 1), "a;");
 }
 
+// In a long cell, with a selection reaching past the window the editor shows:
+// the filter still judges what is typed, and a refused key keeps the text
+// and the selection.
+TEST_F(GridFilterTest, JudgesTypingOverASelectionPastTheWindow)
+{
+    QString text;
+    for (int i = 0; text.size() < 40'000; ++i)
+        text += QStringLiteral("slovo%1 ").arg(i);
+    grid_->setCell(0, 1, text);
+    grid_->setCursor(0, 1);
+    press(Qt::Key_F2);
+    press(Qt::Key_Home);
+    for (int i = 0; i < 1500; ++i) // about 12,000 characters
+        press(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    const int beeps = widgets::BeepCount();
+    type(QStringLiteral(";"));
+    EXPECT_EQ(widgets::BeepCount() - beeps, 1);
+    type(QStringLiteral("a"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(grid_->Cell(0, 1), QLatin1Char('a') + text.mid(text.indexOf(QStringLiteral("slovo1500 "))));
+}
+
 // --- size, texts, scrolling
 
 TEST_F(GridTest, RowCountKeepsTheTextsOfKeptRows)
