@@ -82,25 +82,14 @@ protected:
     const std::string state = dir / "state";
     const std::string journals = state + "/lexidril";
 
+    const testsupport::StateHome stateHome{state};
+
     void SetUp() override
     {
         ASSERT_EQ(mkdir(course.c_str(), 0777), 0);
         storage::fileio::UseUnnamedTemporaryFiles(GetParam());
-        if (const char* before = std::getenv("XDG_STATE_HOME"))
-            savedState_ = before;
-        setenv("XDG_STATE_HOME", state.c_str(), 1);
     }
-    void TearDown() override
-    {
-        storage::fileio::UseUnnamedTemporaryFiles(true);
-        if (savedState_)
-            setenv("XDG_STATE_HOME", savedState_->c_str(), 1);
-        else
-            unsetenv("XDG_STATE_HOME");
-    }
-
-private:
-    std::optional<std::string> savedState_;
+    void TearDown() override { storage::fileio::UseUnnamedTemporaryFiles(true); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, SafeSave, ::testing::Bool(),

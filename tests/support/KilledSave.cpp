@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace testsupport {
 
@@ -102,6 +103,21 @@ bool KillSaveAtStep(const std::function<void()>& save, int stopAt, bool hold)
         EXPECT_EQ(report, 'd') << "the save failed in the child, or the child died";
     }
     return stopped;
+}
+
+StateHome::StateHome(const std::string& folder)
+{
+    if (const char* before = std::getenv("XDG_STATE_HOME"))
+        saved_ = before;
+    ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
+}
+
+StateHome::~StateHome()
+{
+    if (saved_)
+        ::setenv("XDG_STATE_HOME", saved_->c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
 }
 
 } // namespace testsupport

@@ -5,6 +5,8 @@
 #include "storage/FileIo.h"
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace testsupport {
@@ -19,5 +21,18 @@ std::vector<storage::fileio::SaveStep> StepsOf(const std::function<void()>& save
 // false when the child ended before reaching that step (then it was not
 // killed). Fails the calling test when the child dies in another way.
 bool KillSaveAtStep(const std::function<void()>& save, int stopAt, bool hold = true);
+
+// While alive, journals that cannot lie beside their file go to
+// folder/lexidril (XDG_STATE_HOME), not to the user's own state folder.
+class StateHome {
+public:
+    explicit StateHome(const std::string& folder);
+    ~StateHome();
+    StateHome(const StateHome&) = delete;
+    StateHome& operator=(const StateHome&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
 
 } // namespace testsupport
