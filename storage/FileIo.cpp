@@ -245,9 +245,8 @@ public:
     int fd() const { return fd_; }
 
     // Puts the complete, flushed file in target's place and returns its stamp
-    // there (a rename changes the change time). keepOpen leaves the
-    // descriptor open for the caller, who then closes it.
-    FileStamp Publish(const std::string& target, const std::string& reportPath, bool keepOpen = false)
+    // there (a rename changes the change time).
+    FileStamp Publish(const std::string& target, const std::string& reportPath)
     {
         if (path_.empty())
             GiveName(reportPath);
@@ -257,9 +256,7 @@ public:
         const FileStamp stamp = StampOfFd(fd_, reportPath);
         // The data has been flushed already: what close() could still report
         // tells nothing about it.
-        if (!keepOpen)
-            CloseQuietly(fd_);
-        fd_ = -1;
+        CloseQuietly(std::exchange(fd_, -1));
         return stamp;
     }
 
