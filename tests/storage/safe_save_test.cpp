@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <string>
@@ -147,6 +148,7 @@ struct InPlaceCase {
     const char* name;
     std::function<void(const std::string& course, const std::string& lesson)> setUp;
     std::vector<std::string> entries; // of the course folder afterwards
+    bool givesTheFileAway = false;    // to another owner, which needs root
 };
 
 const InPlaceCase kInPlaceCases[] = {
@@ -162,7 +164,7 @@ const InPlaceCase kInPlaceCases[] = {
             chown(lesson.c_str(), 65534, getegid());
             chmod(lesson.c_str(), 0664);
         },
-        {"1.slo"}},
+        {"1.slo"}, true},
 };
 
 TEST_P(SafeSave, WhereAReplacementWouldChangeTheFileItIsWrittenInPlace)
@@ -178,6 +180,11 @@ TEST_P(SafeSave, WhereAReplacementWouldChangeTheFileItIsWrittenInPlace)
         WriteFile(lesson, oldBytes);
         c.setUp(course, lesson);
         const struct stat before = StatOf(lesson);
+        if (c.givesTheFileAway && geteuid() != 0) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": only root can give a file to another user\n";
+            std::filesystem::remove(lesson);
+            continue;
+        }
 
         // A write that fails part-way (files may grow to 64 KiB only, the
         // new lesson needs about 1 MiB) puts the old bytes back.
