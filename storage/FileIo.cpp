@@ -556,14 +556,19 @@ int MakeFolders(const std::string& folder)
 
 // Writes header and old into a new file in folder, flushes it and names it
 // journal, so that a journal under its name is always whole; 0, or the errno
-// when folder takes no new file. Other failures raise StorageError.
+// when folder takes no new file. Other failures raise StorageError. The
+// journal can be read by us and by those who can read the file (st).
 int TryWriteJournal(const std::string& folder, const std::string& stem, const std::string& journal,
-    std::string_view header, std::string_view old, const std::string& path)
+    const struct stat& st, std::string_view header, std::string_view old, const std::string& path)
 {
     TempFile temp(folder, stem);
     if (const int error = temp.Create(); error != 0)
         return error;
     Step(SaveStep::TemporaryCreated);
+    // Not a group of ours: then only we and others who may read it.
+    const bool sameGroup = ::fchown(temp.fd(), static_cast<uid_t>(-1), st.st_gid) == 0;
+    if (::fchmod(temp.fd(), 0600 | (st.st_mode & (sameGroup ? 0066 : 0006))) != 0)
+        ThrowSystemError(path, errno);
     WriteAllAt(temp.fd(), header, 0, path);
     WriteAllAt(temp.fd(), old, static_cast<off_t>(header.size()), path);
     SyncFd(temp.fd(), path);
@@ -582,7 +587,7 @@ std::string WriteJournal(const PathParts& parts, const struct stat& st, std::str
     const std::string header = JournalText({static_cast<std::uint64_t>(st.st_dev),
         static_cast<std::uint64_t>(st.st_ino), old.size(), Checksum(old), bytes.size(), Checksum(bytes)});
     std::string journal = parts.folder + "/" + JournalName(parts.name);
-    const int error = TryWriteJournal(parts.folder, TemporaryStem(parts.name), journal, header, old, path);
+    const int error = TryWriteJournal(parts.folder, TemporaryStem(parts.name), journal, st, header, old, path);
     if (error == 0)
         return journal;
     if (error != EACCES && error != EPERM && error != EROFS)
@@ -594,7 +599,7 @@ std::string WriteJournal(const PathParts& parts, const struct stat& st, std::str
     const std::string stem = TemporaryStem(name);
     RemoveLeftoverTemporaries(folder, stem);
     journal = folder + "/" + name;
-    if (const int failed = TryWriteJournal(folder, stem, journal, header, old, path); failed != 0)
+    if (const int failed = TryWriteJournal(folder, stem, journal, st, header, old, path); failed != 0)
         ThrowSystemError(journal, failed);
     return journal;
 }

@@ -415,9 +415,12 @@ TEST_P(SafeSave, JournalsThatDoNotFitAreDropped)
     const auto flushed = std::find(steps.begin(), steps.end(), SaveStep::InPlaceFlushed) - steps.begin();
     const std::string journal = course + "/.1.slo.lexidril-journal";
 
-    // Killed after the new bytes were complete: they stay.
+    // Killed after the new bytes were complete: they stay. The journal is no
+    // more readable than the lesson.
+    ASSERT_EQ(chmod(lesson.c_str(), 0640), 0);
     ASSERT_TRUE(testsupport::KillSaveAtStep(saveLarge, static_cast<int>(flushed)));
     ASSERT_TRUE(testsupport::Exists(journal));
+    EXPECT_EQ(StatOf(journal).st_mode & 07777, 0640u);
     EXPECT_EQ(storage::ReadLessonItems(lesson).size(), lessons.large.size());
     EXPECT_FALSE(testsupport::Exists(journal));
 
