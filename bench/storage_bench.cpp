@@ -4,6 +4,8 @@
 //   CountLessons on a course of 10,000 lesson files;
 //   WriteLessonItems of a 50,000-row lesson (atomic, flushed to disk) vs one
 //   plain write of the same bytes (and, for reference, that write flushed);
+//   the same lesson written in place (it has a second hard link), its old
+//   bytes kept in a flushed journal meanwhile;
 //   ReadLessonItems of a 10-byte lesson whose end mark (Ctrl+Z) is followed
 //   by a 1 GiB tail (a sparse file, so it takes no disk space).
 // The data is generated in a temporary folder, removed at exit.
@@ -218,6 +220,23 @@ void BM_WriteLessonItems(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.writeBytes.size()));
 }
 BENCHMARK(BM_WriteLessonItems)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WriteLessonItemsInPlace(benchmark::State& state)
+{
+    const Data& data = Data::Get();
+    const std::string path = data.writeFolder + "/3.slo";
+    const std::string link = data.writeFolder + "/3-linked.slo";
+    storage::WriteLessonItems(path, data.writeRows);
+    fs::remove(link);
+    fs::create_hard_link(path, link);
+    for (auto _ : state)
+        if (storage::WriteLessonItems(path, data.writeRows) != kWriteRows)
+            state.SkipWithError("wrong row count");
+    if (fs::hard_link_count(path) != 2)
+        state.SkipWithError("not written in place");
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.writeBytes.size()));
+}
+BENCHMARK(BM_WriteLessonItemsInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void PlainWrite(benchmark::State& state, bool flush)
 {

@@ -54,6 +54,8 @@ rows = [
      "one plain write", find(storage, "BM_WriteFloor"), 3.0, None),
     ("WriteLessonItems, 50,000 rows (atomic, flushed)", find(storage, "BM_WriteLessonItems"),
      "one plain write + fsync", find(storage, "BM_WriteFloorFsync"), None, None),
+    ("WriteLessonItems, 50,000 rows (in place, with journal)", find(storage, "BM_WriteLessonItemsInPlace"),
+     "one plain write + fsync", find(storage, "BM_WriteFloorFsync"), None, None),
     ("BuildPool, 50,000 items", find(drill, "BM_BuildPool/0"),
      "storage floor", find(drill, "BM_StorageFloor"), 2.0, None),
     ("ShuffleOrder, 1,000,000 items", find(drill, "BM_ShuffleOrder/1000000"),

@@ -52,14 +52,31 @@ bool CountsAsFile(DIR* dir, const dirent& entry)
     }
 }
 
+// Notepad and other editors start a UTF-8 file with a byte-order mark.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Whether the list on disk starts with a byte-order mark; a list that cannot
+// be read has none.
+bool StartsWithByteOrderMark(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const fileio::FileCloser closer(fd);
+    char start[3];
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, start, sizeof start, 0) == sizeof start
+        && std::string_view(start, sizeof start) == kByteOrderMark;
+}
+
 } // namespace
 
 std::vector<std::string> ReadCourseList(const std::string& path)
 {
     const std::string data = fileio::ReadWholeFile(path);
     std::vector<std::string> names;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < data.size(); ++i) {
+    std::size_t start = std::string_view(data).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    for (std::size_t i = start; i < data.size(); ++i) {
         const char c = data[i];
         if (c != '\r' && c != '\n')
             continue;
@@ -98,7 +115,7 @@ std::vector<std::string> ReadCurrentCourseList(const std::string& path)
 
 void WriteCourseList(const std::string& path, const std::vector<std::string>& names)
 {
-    std::string bytes;
+    std::string bytes(StartsWithByteOrderMark(path) ? kByteOrderMark : std::string_view());
     for (const std::string& name : names) {
         bytes += name;
         bytes += "\r\n";

@@ -10,11 +10,14 @@ inline constexpr const char* kCourseListFile = "dir.txt";
 inline constexpr const char* kDefaultCourse = "Davirudazi dov ezezedu";
 
 // Reads the list: CR LF, lone LF and lone CR end a line; a last line without
-// an end is read; a line end at the very end adds no entry.
+// an end is read; a line end at the very end adds no entry; a UTF-8
+// byte-order mark at the start is no part of the first name. A killed save's
+// journal is dealt with first (fileio::OpenRegularFile).
 std::vector<std::string> ReadCourseList(const std::string& path);
 
 // Reads the list; when the file does not exist, first creates it holding
-// firstLine followed by CR LF.
+// firstLine followed by CR LF (through a symbolic link that points nowhere,
+// creating the file it names).
 std::vector<std::string> LoadCourseList(const std::string& path, const std::string& firstLine);
 
 // The list as it is on disk at this moment, for adding to it: another copy
@@ -22,7 +25,8 @@ std::vector<std::string> LoadCourseList(const std::string& path, const std::stri
 // is an empty list; a file that cannot be read raises StorageError.
 std::vector<std::string> ReadCurrentCourseList(const std::string& path);
 
-// Writes the file anew: every name followed by CR LF (see
+// Writes the file anew: every name followed by CR LF, after the byte-order
+// mark that the file on disk starts with, if it does (see
 // fileio::WriteWholeFile for what a write keeps and guarantees).
 void WriteCourseList(const std::string& path, const std::vector<std::string>& names);
 

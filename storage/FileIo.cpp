@@ -5,22 +5,36 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <random>
+#include <vector>
 
 namespace storage::fileio {
 
 namespace {
 
 std::atomic<bool> unnamedTemporaries{true};
+std::atomic<void (*)(SaveStep)> stepHook{nullptr};
+
+void Step(SaveStep step)
+{
+    if (const auto hook = stepHook.load())
+        hook(step);
+}
 
 int OpenRetry(const char* path, int flags, mode_t mode = 0)
 {
@@ -53,18 +67,26 @@ PathParts SplitPath(const std::string& path)
 }
 
 // Where the bytes have to go: a symbolic link is written through to the file
-// it names, so the link itself stays.
+// it names, so the link itself stays; a link that points nowhere names the
+// file to create.
 std::string ResolveTarget(const std::string& path)
 {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-        std::string target(resolved);
-        std::free(resolved);
-        return target;
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return at;
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+        const ssize_t n = ::readlink(at.c_str(), link.data(), link.size());
+        if (n < 0)
+            ThrowSystemError(path, errno);
+        link.resize(static_cast<std::size_t>(n));
+        const auto slash = at.rfind('/');
+        if (!link.starts_with('/') && slash != std::string::npos)
+            link.insert(0, at, 0, slash + 1);
+        at = std::move(link);
     }
-    return path; // a dangling link: replace the link itself
+    ThrowSystemError(path, ELOOP);
 }
 
 FileStamp StampOfFd(int fd, const std::string& path)
@@ -94,16 +116,44 @@ int OpenFileOfOurs(const std::string& target, int flags, struct stat& st, const 
     return closer.release();
 }
 
-// --- temporary files: ".<name>.XXXXXX" beside the target
+// --- names of our own files beside a target: ".<name>.lexidril-tmp-XXXXXX"
+// and ".<name>.lexidril-journal", which nobody would choose for a file of
+// their own
 
 constexpr std::size_t kSuffixLength = 6;
 constexpr char kSuffixChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::string_view kTemporaryMark = ".lexidril-tmp-";
+constexpr std::string_view kJournalMark = ".lexidril-journal";
+
+// "." and name, shortened to keep the whole name within NAME_MAX, and mark.
+std::string HiddenName(const std::string& name, std::string_view mark, std::size_t more)
+{
+    const std::size_t keep = std::min(name.size(), NAME_MAX - 1 - mark.size() - more);
+    std::string hidden;
+    hidden.reserve(1 + keep + mark.size());
+    hidden += '.';
+    hidden.append(name, 0, keep);
+    hidden += mark;
+    return hidden;
+}
 
 // The temporary names of a target are this stem and a suffix of six letters
-// or digits. The name is shortened to keep within NAME_MAX however long it is.
+// or digits.
 std::string TemporaryStem(const std::string& name)
 {
-    return "." + name.substr(0, std::min<std::size_t>(name.size(), NAME_MAX - 16)) + ".";
+    return HiddenName(name, kTemporaryMark, kSuffixLength);
+}
+
+std::string JournalName(const std::string& name)
+{
+    return HiddenName(name, kJournalMark, 0);
+}
+
+// The name of a journal kept away from its file; the file is found by its
+// device and inode, which an in-place save keeps.
+std::string FarJournalName(const struct stat& st)
+{
+    return std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino) + std::string(kJournalMark);
 }
 
 bool IsSuffixChar(char c)
@@ -194,20 +244,20 @@ public:
 
     int fd() const { return fd_; }
 
-    // Puts the complete, flushed file in target's place.
-    void Publish(const std::string& target, const std::string& reportPath)
+    // Puts the complete, flushed file in target's place and returns its stamp
+    // there (a rename changes the change time).
+    FileStamp Publish(const std::string& target, const std::string& reportPath)
     {
         if (path_.empty())
             GiveName(reportPath);
-        const int fd = fd_;
-        fd_ = -1;
-        // On Linux the descriptor is gone even when close() reports EINTR, and
-        // the data has been flushed already; anything else is a real failure.
-        if (::close(fd) != 0 && errno != EINTR)
-            ThrowSystemError(reportPath, errno);
         if (::rename(path_.c_str(), target.c_str()) != 0)
             ThrowSystemError(reportPath, errno);
         path_.clear();
+        const FileStamp stamp = StampOfFd(fd_, reportPath);
+        // The data has been flushed already: what close() could still report
+        // tells nothing about it.
+        CloseQuietly(std::exchange(fd_, -1));
+        return stamp;
     }
 
 private:
@@ -318,21 +368,319 @@ std::string ReadFd(int fd, const struct stat& st, const std::string& path)
     return data;
 }
 
-// The existing file at target when we may write it; nothing when there is
-// none. A folder, a read-only file or a read-only file system fails here, as
-// writing it in place would, instead of being replaced by the rename.
-std::optional<struct stat> WritableTarget(const std::string& target, const std::string& path)
+// Reads the file at fd whole from its start and leaves its offset at the start.
+std::string ReadFromStart(int fd, const std::string& path)
 {
     struct stat st;
-    const int fd = OpenFileOfOurs(target, O_WRONLY, st, path);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return std::nullopt;
+    if (::lseek(fd, 0, SEEK_SET) != 0 || ::fstat(fd, &st) != 0)
         ThrowSystemError(path, errno);
-    }
-    FileCloser closer(fd);
-    return st;
+    std::string data = ReadFd(fd, st, path);
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        ThrowSystemError(path, errno);
+    return data;
 }
+
+// --- extended attributes
+
+// The names of fd's extended attributes, none where the file system has
+// none; false when they cannot be listed.
+bool ListAttributes(int fd, std::vector<std::string>& names)
+{
+    names.clear();
+    std::string list;
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP;
+        list.resize(static_cast<std::size_t>(size));
+        const ssize_t n = size == 0 ? 0 : ::flistxattr(fd, list.data(), list.size());
+        if (n >= 0) {
+            list.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        if (errno != ERANGE) // else the list grew in between: ask again
+            return false;
+    }
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = std::min(list.find('\0', at), list.size());
+        names.emplace_back(list, at, end - at);
+        at = end + 1;
+    }
+    return true;
+}
+
+std::optional<std::string> AttributeValue(int fd, const std::string& name)
+{
+    for (;;) {
+        const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        std::string value(static_cast<std::size_t>(size), '\0');
+        const ssize_t n = size == 0 ? 0 : ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+        if (n >= 0) {
+            value.resize(static_cast<std::size_t>(n));
+            return value;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+}
+
+// Gives to exactly from's extended attributes, POSIX ACLs included: what the
+// new file got on its own (a folder's default ACL) goes, what the old one had
+// comes. False where that cannot be done, for a name that we may not read or
+// write, or a file system that keeps fewer than the old one had.
+bool CopyAttributes(int from, int to)
+{
+    std::vector<std::string> wanted;
+    std::vector<std::string> present;
+    if (!ListAttributes(from, wanted) || !ListAttributes(to, present))
+        return false;
+    for (const std::string& name : present) {
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() && ::fremovexattr(to, name.c_str()) != 0)
+            return false;
+    }
+    for (const std::string& name : wanted) {
+        const std::optional<std::string> value = AttributeValue(from, name);
+        if (!value)
+            return false;
+        if (AttributeValue(to, name) != value && ::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// --- the journal of an in-place save
+
+// Tells a torn file from a whole one. Not a cryptographic hash: it only has
+// to see that bytes differ, eight at a time.
+std::uint64_t Checksum(std::string_view bytes)
+{
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15;
+    std::uint64_t h = 0x243F6A8885A308D3 ^ bytes.size();
+    const auto mix = [&h](std::uint64_t word) {
+        h = (h ^ word) * kMultiplier;
+        h ^= h >> 29;
+    };
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        mix(word);
+    }
+    std::uint64_t tail = 0;
+    if (at < bytes.size())
+        std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
+    mix(tail);
+    return h;
+}
+
+// A journal is this text header, an empty line and the old bytes.
+constexpr std::string_view kJournalMagic = "lexidril journal 1\n";
+
+struct JournalHeader {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t oldSize = 0;
+    std::uint64_t oldSum = 0;
+    std::uint64_t newSize = 0;
+    std::uint64_t newSum = 0;
+};
+
+struct JournalField {
+    std::string_view key;
+    std::uint64_t JournalHeader::*value;
+    int base;
+};
+
+constexpr JournalField kJournalFields[] = {
+    {"device", &JournalHeader::device, 10},
+    {"inode", &JournalHeader::inode, 10},
+    {"old-size", &JournalHeader::oldSize, 10},
+    {"old-sum", &JournalHeader::oldSum, 16},
+    {"new-size", &JournalHeader::newSize, 10},
+    {"new-sum", &JournalHeader::newSum, 16},
+};
+
+std::string JournalText(const JournalHeader& header)
+{
+    std::string text(kJournalMagic);
+    for (const JournalField& field : kJournalFields) {
+        char number[24];
+        const auto result = std::to_chars(number, number + sizeof number, header.*field.value, field.base);
+        text.append(field.key).append(" ").append(number, result.ptr).append("\n");
+    }
+    return text + "\n";
+}
+
+// The header of a whole journal, and its old bytes in old; nothing for a
+// file that is not a whole journal.
+std::optional<JournalHeader> ParseJournal(std::string_view data, std::string_view& old)
+{
+    if (!data.starts_with(kJournalMagic))
+        return std::nullopt;
+    const std::size_t end = data.find("\n\n");
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    std::string_view fields = data.substr(kJournalMagic.size(), end + 1 - kJournalMagic.size());
+    JournalHeader header;
+    for (const JournalField& field : kJournalFields) {
+        const std::size_t lineEnd = fields.find('\n');
+        std::string_view line = fields.substr(0, lineEnd);
+        fields.remove_prefix(lineEnd == std::string_view::npos ? fields.size() : lineEnd + 1);
+        if (!line.starts_with(field.key) || line.size() <= field.key.size() || line[field.key.size()] != ' ')
+            return std::nullopt;
+        line.remove_prefix(field.key.size() + 1);
+        const auto result = std::from_chars(line.data(), line.data() + line.size(), header.*field.value, field.base);
+        if (result.ec != std::errc() || result.ptr != line.data() + line.size())
+            return std::nullopt;
+    }
+    old = data.substr(end + 2);
+    if (!fields.empty() || old.size() != header.oldSize || Checksum(old) != header.oldSum)
+        return std::nullopt;
+    return header;
+}
+
+// Creates folder and the folders above it that are missing, for us alone;
+// 0, or the errno of the failure.
+int MakeFolders(const std::string& folder)
+{
+    for (std::size_t at = 1; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != '/')
+            continue;
+        if (::mkdir(folder.substr(0, at).c_str(), 0700) != 0 && errno != EEXIST)
+            return errno;
+    }
+    return 0;
+}
+
+// Writes header and old into a new file in folder, flushes it and names it
+// journal, so that a journal under its name is always whole; 0, or the errno
+// when folder takes no new file. Other failures raise StorageError. The
+// journal can be read by us and by those who can read the file (st).
+int TryWriteJournal(const std::string& folder, const std::string& stem, const std::string& journal,
+    const struct stat& st, std::string_view header, std::string_view old, const std::string& path)
+{
+    TempFile temp(folder, stem);
+    if (const int error = temp.Create(); error != 0)
+        return error;
+    Step(SaveStep::TemporaryCreated);
+    // Not a group of ours: then only we and others who may read it.
+    const bool sameGroup = ::fchown(temp.fd(), static_cast<uid_t>(-1), st.st_gid) == 0;
+    if (::fchmod(temp.fd(), 0600 | (st.st_mode & (sameGroup ? 0066 : 0006))) != 0)
+        ThrowSystemError(path, errno);
+    WriteAllAt(temp.fd(), header, 0, path);
+    WriteAllAt(temp.fd(), old, static_cast<off_t>(header.size()), path);
+    SyncFd(temp.fd(), path);
+    temp.Publish(journal, path);
+    SyncFolder(folder, path);
+    Step(SaveStep::JournalWritten);
+    return 0;
+}
+
+// Keeps the old bytes of the file (st) in a journal, flushed, and returns the
+// journal's path: beside the file, or in JournalFolder() where its folder
+// takes no new file.
+std::string WriteJournal(const PathParts& parts, const struct stat& st, std::string_view old, std::string_view bytes,
+    const std::string& path)
+{
+    const std::string header = JournalText({static_cast<std::uint64_t>(st.st_dev),
+        static_cast<std::uint64_t>(st.st_ino), old.size(), Checksum(old), bytes.size(), Checksum(bytes)});
+    std::string journal = parts.folder + "/" + JournalName(parts.name);
+    const int error = TryWriteJournal(parts.folder, TemporaryStem(parts.name), journal, st, header, old, path);
+    if (error == 0)
+        return journal;
+    if (error != EACCES && error != EPERM && error != EROFS)
+        ThrowSystemError(path, error);
+    const std::string folder = JournalFolder();
+    if (const int made = MakeFolders(folder); made != 0)
+        ThrowSystemError(folder, made);
+    const std::string name = FarJournalName(st);
+    const std::string stem = TemporaryStem(name);
+    RemoveLeftoverTemporaries(folder, stem);
+    journal = folder + "/" + name;
+    if (const int failed = TryWriteJournal(folder, stem, journal, st, header, old, path); failed != 0)
+        ThrowSystemError(journal, failed);
+    return journal;
+}
+
+// Lifts a lock at the end of its scope.
+class Unlock {
+public:
+    explicit Unlock(int fd)
+        : fd_(fd)
+    {
+    }
+    Unlock(const Unlock&) = delete;
+    Unlock& operator=(const Unlock&) = delete;
+    ~Unlock() { ::flock(fd_, LOCK_UN); }
+
+private:
+    int fd_;
+};
+
+// Deals with the journal of that name for the file target that is open for
+// reading at fd (see OpenRegularFile); true when the file's bytes were put
+// back.
+bool RecoverFromJournal(const std::string& journal, int fd, const struct stat& st, const std::string& target,
+    const std::string& path)
+{
+    const int journalFd = OpenRetry(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    if (journalFd < 0)
+        return false; // none, as nearly always
+    FileCloser journalCloser(journalFd);
+    struct stat journalSt;
+    if (::fstat(journalFd, &journalSt) != 0 || !S_ISREG(journalSt.st_mode))
+        return false;
+    // A save in progress holds the lock until its journal is gone; one that
+    // was killed holds it no longer.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return false;
+    const Unlock unlock(fd);
+    struct stat named;
+    if (::stat(journal.c_str(), &named) != 0 || named.st_ino != journalSt.st_ino || named.st_dev != journalSt.st_dev)
+        return false; // finished with since we opened it
+
+    const std::string data = ReadFd(journalFd, journalSt, journal);
+    std::string_view old;
+    const std::optional<JournalHeader> header = ParseJournal(data, old);
+    if (!header || header->device != static_cast<std::uint64_t>(st.st_dev)
+        || header->inode != static_cast<std::uint64_t>(st.st_ino)) {
+        // Not for the file as it is now (it has been replaced since), or not
+        // a journal we can use.
+        ::unlink(journal.c_str());
+        return false;
+    }
+    const std::string now = ReadFromStart(fd, path);
+    const bool whole = (now.size() == header->newSize && Checksum(now) == header->newSum) || now == old;
+    if (!whole) {
+        struct stat writable;
+        const int writeFd = OpenFileOfOurs(target, O_WRONLY, writable, path);
+        if (writeFd < 0)
+            ThrowSystemError(path, errno);
+        FileCloser writeCloser(writeFd);
+        if (writable.st_dev != st.st_dev || writable.st_ino != st.st_ino)
+            return false; // replaced this very moment: that file has no journal
+        WriteAllAt(writeFd, old, 0, path);
+        TruncateFd(writeFd, static_cast<off_t>(old.size()), path);
+        SyncFd(writeFd, path);
+    }
+    ::unlink(journal.c_str());
+    return !whole;
+}
+
+// Both places a journal of the file open at fd may lie; true when its bytes
+// were put back.
+bool RecoverInterruptedSave(const std::string& path, int fd, const struct stat& st)
+{
+    const std::string target = ResolveTarget(path);
+    const PathParts parts = SplitPath(target);
+    bool restored = RecoverFromJournal(parts.folder + "/" + JournalName(parts.name), fd, st, target, path);
+    restored = RecoverFromJournal(JournalFolder() + "/" + FarJournalName(st), fd, st, target, path) || restored;
+    return restored;
+}
+
+// --- the two ways of saving
 
 // Gives the new file the old one's owner, group and permission bits; false
 // when it cannot have the owner and group.
@@ -350,9 +698,10 @@ bool TakeOverIdentity(int fd, const struct stat& old, const std::string& path)
 }
 
 // The replacement; nothing when it cannot be made as it should and the file
-// is to be written in place instead.
-std::optional<FileStamp> Replace(const std::string& target, const PathParts& parts, const std::string& stem,
-    const std::optional<struct stat>& old, std::string_view bytes, const std::string& path)
+// is to be written in place instead. old (open at oldFd) is the file it
+// replaces, if any.
+std::optional<FileStamp> Replace(const std::string& target, const PathParts& parts, const std::string& stem, int oldFd,
+    const struct stat* old, std::string_view bytes, const std::string& path)
 {
     TempFile temp(parts.folder, stem);
     if (const int error = temp.Create(); error != 0) {
@@ -360,21 +709,27 @@ std::optional<FileStamp> Replace(const std::string& target, const PathParts& par
             return std::nullopt; // a folder we may not create files in
         ThrowSystemError(path, error);
     }
-    if (old && !TakeOverIdentity(temp.fd(), *old, path))
+    Step(SaveStep::TemporaryCreated);
+    if (old && (!TakeOverIdentity(temp.fd(), *old, path) || !CopyAttributes(oldFd, temp.fd())))
         return std::nullopt;
     WriteAllAt(temp.fd(), bytes, 0, path);
     SyncFd(temp.fd(), path);
-    const FileStamp stamp = StampOfFd(temp.fd(), path);
-    temp.Publish(target, path);
+    Step(SaveStep::TemporaryWritten);
+    const FileStamp stamp = temp.Publish(target, path);
+    Step(SaveStep::Replaced);
     SyncFolder(parts.folder, path);
     return stamp;
 }
 
-// Rewrites target in place. The new bytes go over the old ones before the
-// file is cut to their length: until then nothing of the old file is lost
-// that is not already replaced, and the old blocks stay allocated, so writing
-// the old bytes back fits even on a full disk.
-FileStamp WriteInPlace(const std::string& target, std::string_view bytes, const std::string& path)
+constexpr std::size_t kInPlaceStep = std::size_t{1} << 20;
+
+// Rewrites target in place, its old bytes kept in a journal meanwhile. The
+// new bytes go over the old ones before the file is cut to their length:
+// until then nothing of the old file is lost that is not already replaced,
+// and the old blocks stay allocated, so writing the old bytes back fits even
+// on a full disk.
+FileStamp WriteInPlace(const std::string& target, const PathParts& parts, std::string_view bytes,
+    const std::string& path)
 {
     struct stat st;
     int fd = OpenFileOfOurs(target, O_RDWR, st, path);
@@ -385,25 +740,42 @@ FileStamp WriteInPlace(const std::string& target, std::string_view bytes, const 
     if (fd < 0)
         ThrowSystemError(path, errno);
     FileCloser closer(fd);
+    // The lock tells the readers in other copies of the program that the
+    // journal is alive. A lock that someone else holds does not stop the save:
+    // nothing coordinates writers beyond this.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     const std::string old = readable ? ReadFd(fd, st, path) : std::string();
+    const std::string journal = readable ? WriteJournal(parts, st, old, bytes, path) : std::string();
 
     try {
-        WriteAllAt(fd, bytes, 0, path);
+        for (std::size_t at = 0; at < bytes.size(); at += kInPlaceStep) {
+            WriteAllAt(fd, bytes.substr(at, kInPlaceStep), static_cast<off_t>(at), path);
+            Step(SaveStep::InPlaceWritten);
+        }
         TruncateFd(fd, static_cast<off_t>(bytes.size()), path);
+        Step(SaveStep::InPlaceCut);
         SyncFd(fd, path);
+        Step(SaveStep::InPlaceFlushed);
     } catch (...) {
         if (readable) {
-            // As far as it goes: the failure raised is the first one.
+            // As far as it goes: the failure raised is the first one. The
+            // journal stays unless the old bytes are whole again.
             try {
                 WriteAllAt(fd, old, 0, path);
                 TruncateFd(fd, static_cast<off_t>(old.size()), path);
                 SyncFd(fd, path);
+                ::unlink(journal.c_str());
             } catch (...) {
             }
         }
         throw;
     }
-    return StampOfFd(fd, path);
+    const FileStamp stamp = StampOfFd(fd, path);
+    if (readable) {
+        ::unlink(journal.c_str());
+        Step(SaveStep::JournalRemoved);
+    }
+    return stamp;
 }
 
 } // namespace
@@ -414,9 +786,12 @@ int OpenRegularFile(const std::string& path, FileStamp* stamp)
     const int fd = OpenFileOfOurs(path, O_RDONLY, st, path);
     if (fd < 0)
         ThrowSystemError(path, errno);
+    FileCloser closer(fd);
+    if (RecoverInterruptedSave(path, fd, st) && ::fstat(fd, &st) != 0)
+        ThrowSystemError(path, errno);
     if (stamp)
         *stamp = FileStamp::Of(st);
-    return fd;
+    return closer.release();
 }
 
 std::size_t ReadSome(int fd, char* buffer, std::size_t size, const std::string& path)
@@ -454,18 +829,54 @@ FileStamp WriteWholeFile(const std::string& path, std::string_view bytes)
     const std::string stem = TemporaryStem(parts.name);
     RemoveLeftoverTemporaries(parts.folder, stem);
 
-    const std::optional<struct stat> old = WritableTarget(target, path);
+    // The existing file must be writable: a folder, a read-only file or a
+    // read-only file system fails here, as writing it in place would, instead
+    // of being replaced by the rename.
+    struct stat old;
+    const int oldFd = OpenFileOfOurs(target, O_WRONLY, old, path);
+    if (oldFd < 0 && errno != ENOENT)
+        ThrowSystemError(path, errno);
+    const FileCloser oldCloser(oldFd);
+    if (oldFd >= 0) {
+        // A killed save's journal holds the bytes last saved whole: they come
+        // back before this save keeps the file's bytes as its own old ones.
+        struct stat st;
+        const int readFd = OpenFileOfOurs(target, O_RDONLY, st, path);
+        const FileCloser readCloser(readFd);
+        if (readFd >= 0)
+            RecoverInterruptedSave(target, readFd, st);
+    }
+
     // A replacement would leave the other links with the old contents.
-    if (old && old->st_nlink > 1)
-        return WriteInPlace(target, bytes, path);
-    if (const std::optional<FileStamp> stamp = Replace(target, parts, stem, old, bytes, path))
+    if (oldFd >= 0 && old.st_nlink > 1)
+        return WriteInPlace(target, parts, bytes, path);
+    if (const std::optional<FileStamp> stamp = Replace(target, parts, stem, oldFd, oldFd >= 0 ? &old : nullptr, bytes,
+            path))
         return *stamp;
-    return WriteInPlace(target, bytes, path);
+    return WriteInPlace(target, parts, bytes, path);
+}
+
+std::string JournalFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/')
+        return std::string(state) + "/lexidril";
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env && env[0])
+        home = env;
+    else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir)
+        home = user->pw_dir;
+    return home + "/.local/state/lexidril";
 }
 
 void UseUnnamedTemporaryFiles(bool use)
 {
     unnamedTemporaries = use;
+}
+
+void SetSaveStepHook(void (*hook)(SaveStep))
+{
+    stepHook = hook;
 }
 
 } // namespace storage::fileio

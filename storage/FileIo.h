@@ -9,14 +9,22 @@
 
 namespace storage::fileio {
 
-// The whole contents of a file, read in large chunks. When stamp is given it
-// receives the version of the file that was read. Raises StorageError.
+// The whole contents of a file, read in large chunks, after any save of it
+// that was killed has been undone (see OpenRegularFile). When stamp is given
+// it receives the version of the file that was read. Raises StorageError.
 std::string ReadWholeFile(const std::string& path, FileStamp* stamp = nullptr);
 
 // Opens a regular file for reading and returns its descriptor, which the
 // caller closes; stamp, when given, receives the version opened. A folder, a
 // pipe or a device raises StorageError (a pipe or /dev/zero could block or
 // never end), as does any failure to open.
+//
+// A journal left by an in-place save that was killed (see WriteWholeFile) is
+// dealt with first: when the file holds neither the whole new bytes nor the
+// whole old ones, the old bytes are written back in place and flushed; then
+// the journal goes. Restoring that fails raises StorageError and leaves the
+// journal for the next attempt. A journal that is being written by a save in
+// progress (it holds a lock on the file) is left alone.
 int OpenRegularFile(const std::string& path, FileStamp* stamp = nullptr);
 // Reads up to size bytes; 0 at the end of the file. Raises StorageError.
 std::size_t ReadSome(int fd, char* buffer, std::size_t size, const std::string& path);
@@ -43,30 +51,66 @@ private:
 //
 // Normally the file is replaced: the bytes go to a new file in the same
 // folder (unnamed where the file system allows it, else a hidden
-// ".<name>.XXXXXX"), which is flushed to disk and renamed over the target,
-// and then the folder is flushed. Whenever the program dies, the file is
-// either the old one or the new one. The new file takes over the old one's
-// owner, group and permission bits; a new file gets 0666 less the umask.
+// ".<name>.lexidril-tmp-XXXXXX"), which is flushed to disk and renamed over
+// the target, and then the folder is flushed. Whenever the program dies, the
+// file is either the old one or the new one. The new file takes over the old
+// one's owner, group, permission bits and extended attributes (POSIX ACLs
+// included); a new file gets 0666 less the umask (and the folder's default
+// ACL).
 //
 // The file is rewritten in place instead, because a replacement would
 // change what it is or cannot be made, when
 //  - it has more than one hard link;
-//  - the new file could not be given the old one's owner and group;
+//  - the new file could not be given the old one's owner and group, or
+//    exactly its extended attributes;
 //  - the folder does not let us create a file, but the file lets us write.
-// In place, the new bytes go over the old ones, the file is cut to their
-// length and flushed. When that fails part-way the old bytes are written back
-// as far as they can be, and the failure is raised.
+// In place, the old bytes are first kept in a journal, flushed to disk: beside
+// the file as ".<name>.lexidril-journal", or where the folder takes no new
+// file, in JournalFolder() as "<device>-<inode>.lexidril-journal". It also
+// holds the length and a checksum of the new bytes. Then the new bytes go
+// over the old ones, the file is cut to their length and flushed, and the
+// journal is removed. When the write fails part-way the old bytes are written
+// back as far as they can be, and the failure is raised; when the program
+// dies part-way, the next OpenRegularFile of the file puts the old bytes back
+// unless the new ones are complete. A journal that cannot be written fails
+// the save before the file is touched. A file we may write but not read is
+// written in place without a journal (there are no old bytes to keep).
 //
 // Either way:
 //  - an existing target must be writable: a folder, a device, a read-only
 //    file fail with the system's description (e.g. "Permission denied");
-//  - a symbolic link is written through to the file it names;
-//  - hidden temporary files that earlier saves of the same file left behind
-//    when the program was killed are removed.
+//  - a symbolic link is written through to the file it names, which is
+//    created when the link points nowhere;
+//  - a file-size limit (ulimit -f, with SIGXFSZ ignored) fails the save
+//    with EFBIG like a full disk;
+//  - the hidden temporary files named as above that earlier saves of the
+//    same file left behind when the program was killed are removed, and no
+//    other file.
 FileStamp WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// Where journals go that cannot lie beside their file: $XDG_STATE_HOME/lexidril
+// when XDG_STATE_HOME is an absolute path, else ~/.local/state/lexidril. It is
+// created (mode 0700) only when a journal needs it.
+std::string JournalFolder();
 
 // For tests: false makes the replacement use named temporary files, as on a
 // file system without unnamed ones.
 void UseUnnamedTemporaryFiles(bool use);
+
+// For tests: the moments of a save at which a test may stop the saving
+// process (and kill it), in the order they happen. InPlaceWritten comes once
+// for every MiB written in place.
+enum class SaveStep {
+    TemporaryCreated, // the replacement (or the journal) exists, empty
+    TemporaryWritten, // the replacement is complete and flushed, not yet named
+    Replaced,         // renamed over the target
+    JournalWritten,   // the journal is complete, flushed and named
+    InPlaceWritten,   // one more MiB of the new bytes is in place
+    InPlaceCut,       // the file is cut to the new length, not yet flushed
+    InPlaceFlushed,   // the new bytes are on disk; the journal still exists
+    JournalRemoved,
+};
+// Called at each step of every save in this process; nullptr for none.
+void SetSaveStepHook(void (*hook)(SaveStep));
 
 } // namespace storage::fileio

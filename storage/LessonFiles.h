@@ -2,6 +2,8 @@
 // Lesson files: <course>/<n>.slo (words) and <course>/<n>.fra (phrases), one
 // item per line, "English;Czech", CR LF. Texts are bytes as they stand
 // (Windows-1250); nothing here converts them. Failures raise StorageError.
+// Reading a lesson first puts back its old bytes when an in-place save of it
+// was killed part-way (fileio::OpenRegularFile).
 #include "storage/FileStamp.h"
 #include "storage/Item.h"
 #include "storage/ItemTable.h"

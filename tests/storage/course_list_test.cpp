@@ -64,6 +64,49 @@ TEST_F(CourseList, LoadCreatesAMissingListWithTheDefaultCourse)
     EXPECT_EQ(ReadFile("dir.txt"), "Davirudazi dov ezezedu\r\n");
 }
 
+TEST_F(CourseList, ADanglingLinkIsWrittenThrough)
+{
+    // A list kept elsewhere, whose file does not exist yet; the link stays.
+    ASSERT_EQ(mkdir("elsewhere", 0777), 0);
+    ASSERT_EQ(symlink("elsewhere/courses.txt", "dir.txt"), 0);
+    EXPECT_THAT(storage::LoadCourseList("dir.txt", "A"), ElementsAre("A"));
+    struct stat st;
+    ASSERT_EQ(lstat("dir.txt", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFile("elsewhere/courses.txt"), "A\r\n");
+
+    // Through a chain of links, relative to the folder of each.
+    ASSERT_EQ(symlink("chain/next.txt", "first.txt"), 0);
+    ASSERT_EQ(mkdir("chain", 0777), 0);
+    ASSERT_EQ(symlink("../elsewhere/last.txt", "chain/next.txt"), 0);
+    storage::WriteCourseList("first.txt", {"B"});
+    EXPECT_EQ(ReadFile("elsewhere/last.txt"), "B\r\n");
+    ASSERT_EQ(lstat("chain/next.txt", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    ASSERT_EQ(symlink("loop.txt", "loop.txt"), 0);
+    const auto loop = FailureOf([] { storage::WriteCourseList("loop.txt", {"C"}); });
+    ASSERT_TRUE(loop);
+    EXPECT_EQ(loop->code(), ELOOP);
+}
+
+TEST_F(CourseList, AByteOrderMarkIsNoPartOfTheFirstNameAndStays)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    WriteFile("dir.txt", mark + "Angli\xe8tina\r\nB\r\n");
+    EXPECT_THAT(storage::LoadCourseList("dir.txt", "X"), ElementsAre("Angli\xe8tina", "B"));
+    storage::WriteCourseList("dir.txt", {"Angli\xe8tina", "B", "C"});
+    EXPECT_EQ(ReadFile("dir.txt"), mark + "Angli\xe8tina\r\nB\r\nC\r\n");
+
+    WriteFile("dir.txt", mark);
+    EXPECT_TRUE(storage::ReadCourseList("dir.txt").empty());
+    // Only at the very start, and only whole.
+    WriteFile("dir.txt", "A\r\n" + mark + "B\r\n\xEF\xBB\r\n");
+    EXPECT_THAT(storage::ReadCourseList("dir.txt"), ElementsAre("A", mark + "B", "\xEF\xBB"));
+    storage::WriteCourseList("dir.txt", {"A"});
+    EXPECT_EQ(ReadFile("dir.txt"), "A\r\n");
+}
+
 TEST_F(CourseList, LoadLeavesAnExistingListAsItIs)
 {
     WriteFile("dir.txt", "");

@@ -1,29 +1,39 @@
-// What a save keeps: the file itself (its inode, links, owner) where a
-// replacement would change it, the old bytes when a write fails, and nothing
-// else in the folder afterwards, however often a save was killed. Run with
-// unnamed temporary files and with named ones, as on file systems without
-// unnamed files.
+// What a save keeps: the file itself (its inode, links, owner, extended
+// attributes) where a replacement would change it, the old bytes when a write
+// fails or the saving process is killed, and nothing else in the folder
+// afterwards. Run with unnamed temporary files and with named ones, as on
+// file systems without unnamed files.
 #include "storage/CourseList.h"
 #include "storage/FileIo.h"
 #include "storage/FileStamp.h"
 #include "storage/LessonFiles.h"
 #include "storage/StorageError.h"
+#include "support/KilledSave.h"
 #include "support/StorageFailure.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <string>
@@ -35,6 +45,7 @@ namespace {
 using storage::FileStamp;
 using storage::Item;
 using storage::StorageError;
+using storage::fileio::SaveStep;
 using testsupport::Entries;
 using testsupport::FailureOf;
 using testsupport::ReadFile;
@@ -50,6 +61,17 @@ struct stat StatOf(const std::string& path)
     return st;
 }
 
+bool IsJournal(const std::string& name)
+{
+    return name.ends_with(".lexidril-journal");
+}
+
+// Whether the entries of a folder hold a journal.
+bool HoldsJournal(const std::vector<std::string>& entries)
+{
+    return std::any_of(entries.begin(), entries.end(), IsJournal);
+}
+
 class SafeSave : public ::testing::TestWithParam<bool> {
 protected:
     TempDir dir{TempDir::Chdir::Yes};
@@ -57,6 +79,11 @@ protected:
     const std::string lesson = course + "/1.slo";
     const std::string oldBytes = "old;star\xfd\r\nkeep;dr\x9e"
                                  "et\r\n";
+    // Where journals go that cannot lie beside their lesson.
+    const std::string state = dir / "state";
+    const std::string journals = state + "/lexidril";
+
+    const testsupport::StateHome stateHome{state};
 
     void SetUp() override
     {
@@ -88,6 +115,16 @@ TEST_P(SafeSave, StampsTellVersionsApart)
     ASSERT_EQ(rename((course + "/new").c_str(), lesson.c_str()), 0);
     EXPECT_NE(storage::StampOf(lesson), rewritten);
 
+    // ... or rewrites it in place at the same size and puts the old
+    // modification time back, as `cp -p` or `rsync -t --inplace` do.
+    const struct stat replaced = StatOf(lesson);
+    const std::optional<FileStamp> beforeCopy = storage::StampOf(lesson);
+    WriteFile(lesson, "x;Y\r\nz;W\r\n");
+    const timespec times[2] = {replaced.st_atim, replaced.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, lesson.c_str(), times, 0), 0);
+    ASSERT_EQ(StatOf(lesson).st_mtim.tv_nsec, replaced.st_mtim.tv_nsec);
+    EXPECT_NE(storage::StampOf(lesson), beforeCopy);
+
     EXPECT_FALSE(storage::StampOf(course + "/2.slo"));
     WriteFile("elsewhere", "q;r\r\n"); // a link stands for the file it names
     ASSERT_EQ(symlink("../elsewhere", (course + "/3.slo").c_str()), 0);
@@ -111,6 +148,7 @@ struct InPlaceCase {
     const char* name;
     std::function<void(const std::string& course, const std::string& lesson)> setUp;
     std::vector<std::string> entries; // of the course folder afterwards
+    bool givesTheFileAway = false;    // to another owner, which needs root
 };
 
 const InPlaceCase kInPlaceCases[] = {
@@ -126,7 +164,7 @@ const InPlaceCase kInPlaceCases[] = {
             chown(lesson.c_str(), 65534, getegid());
             chmod(lesson.c_str(), 0664);
         },
-        {"1.slo"}},
+        {"1.slo"}, true},
 };
 
 TEST_P(SafeSave, WhereAReplacementWouldChangeTheFileItIsWrittenInPlace)
@@ -142,6 +180,11 @@ TEST_P(SafeSave, WhereAReplacementWouldChangeTheFileItIsWrittenInPlace)
         WriteFile(lesson, oldBytes);
         c.setUp(course, lesson);
         const struct stat before = StatOf(lesson);
+        if (c.givesTheFileAway && geteuid() != 0) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": only root can give a file to another user\n";
+            std::filesystem::remove(lesson);
+            continue;
+        }
 
         // A write that fails part-way (files may grow to 64 KiB only, the
         // new lesson needs about 1 MiB) puts the old bytes back.
@@ -191,74 +234,353 @@ TEST_P(SafeSave, TheCourseListFollowsTheSameRules)
     EXPECT_EQ(StatOf("dir.txt").st_ino, before);
 }
 
-TEST_P(SafeSave, LeftoverTemporariesOfTheLessonAreRemoved)
+TEST_P(SafeSave, OnlyOurOwnLeftoversOfTheLessonAreRemoved)
 {
     WriteFile(lesson, oldBytes);
-    const std::vector<std::string> leftovers = {".1.slo.Ab3dE9", ".1.slo.ZZZZZZ", ".1.slo.000000"};
+    const std::vector<std::string> leftovers = {".1.slo.lexidril-tmp-Ab3dE9", ".1.slo.lexidril-tmp-ZZZZZZ",
+        ".1.slo.lexidril-tmp-000000"};
     const std::vector<std::string> others = {
-        ".1.slo.abc", // another pattern
-        ".1.slo.Ab3dE9x", ".1.slo.Ab-dE9",
-        ".11.slo.Ab3dE9", // another lesson's
-        ".1.fra.Ab3dE9",
-        "1.slo.Ab3dE9", // not hidden
+        ".1.slo.backup", // the user's own
+        ".1.slo.orig01", ".1.slo.Ab3dE9",
+        ".1.slo.lexidril-tmp-abc", // another pattern
+        ".1.slo.lexidril-tmp-Ab3dE9x", ".1.slo.lexidril-tmp-Ab-dE9",
+        ".11.slo.lexidril-tmp-Ab3dE9", // another lesson's
+        ".1.fra.lexidril-tmp-Ab3dE9",
+        "1.slo.lexidril-tmp-Ab3dE9", // not hidden
     };
     for (const std::string& name : leftovers)
         WriteFile(course + "/" + name, oldBytes);
     for (const std::string& name : others)
         WriteFile(course + "/" + name, oldBytes);
-    mkdir((course + "/.1.slo.Folder").c_str(), 0777); // not a file
-    symlink("1.slo", (course + "/.1.slo.Linked").c_str());
+    mkdir((course + "/.1.slo.lexidril-tmp-Folder").c_str(), 0777); // not a file
+    symlink("1.slo", (course + "/.1.slo.lexidril-tmp-Linked").c_str());
 
     storage::WriteLessonItems(lesson, {{"a", "b"}});
     std::vector<std::string> expected = others;
-    expected.insert(expected.end(), {".1.slo.Folder", ".1.slo.Linked", "1.slo"});
+    expected.insert(expected.end(), {".1.slo.lexidril-tmp-Folder", ".1.slo.lexidril-tmp-Linked", "1.slo"});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Entries(course), expected);
     EXPECT_EQ(ReadFile(lesson), "a;b\r\n");
+    for (const std::string& name : others)
+        EXPECT_EQ(ReadFile(course + "/" + name), oldBytes) << name;
 }
+
+// Two lessons of a few MiB, so that an in-place save takes several steps.
+struct TwoLessons {
+    std::vector<Item> small{40'000,
+        Item{"an English phrase",
+            "\xe8"
+            "esk\xe1 fr\xe1ze"}};
+    std::vector<Item> large{70'000, Item{"another, longer English phrase", "jin\xe1, del\x9a\xed fr\xe1ze"}};
+    std::string smallBytes;
+    std::string largeBytes;
+
+    explicit TwoLessons(const std::string& scratch)
+    {
+        storage::WriteLessonItems(scratch, small);
+        smallBytes = ReadFile(scratch);
+        storage::WriteLessonItems(scratch, large);
+        largeBytes = ReadFile(scratch);
+        std::filesystem::remove(scratch);
+    }
+};
 
 TEST_P(SafeSave, KilledSavesLeaveOnlyTheLessonAfterTheNextSave)
 {
-    // Two lessons of a few MiB, so that a kill often lands in a save.
-    const std::vector<Item> first(100'000,
-        Item{"an English phrase",
-            "\xe8"
-            "esk\xe1 fr\xe1ze"});
-    const std::vector<Item> second(120'000, Item{"another phrase", "jin\xe1 fr\xe1ze"});
-    storage::WriteLessonItems(lesson, second);
-    const std::string secondBytes = ReadFile(lesson);
-    storage::WriteLessonItems(lesson, first);
-    const std::string firstBytes = ReadFile(lesson);
+    const TwoLessons lessons("scratch.slo");
+    storage::WriteLessonItems(lesson, lessons.small);
+    const auto save = [&](const std::vector<Item>& rows) { return [&] { storage::WriteLessonItems(lesson, rows); }; };
+    const std::vector<SaveStep> steps = testsupport::StepsOf(save(lessons.large));
+    ASSERT_THAT(steps, ElementsAre(SaveStep::TemporaryCreated, SaveStep::TemporaryWritten, SaveStep::Replaced));
 
-    std::mt19937 random(12);
+    // Each step, waited for; then kills that land wherever the save has got
+    // to when the signal arrives.
     bool leftovers = false;
-    for (int round = 0; round < 30; ++round) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            try {
-                for (int i = 0;; ++i)
-                    storage::WriteLessonItems(lesson, i % 2 ? first : second);
-            } catch (...) {
-            }
-            _exit(1);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<>(0, 30'000)(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status)) << "round " << round; // saving did not fail
+    for (int trial = 0; trial < 12; ++trial) {
+        const int stopAt = trial % static_cast<int>(steps.size());
+        const bool hold = trial < 2 * static_cast<int>(steps.size());
+        SCOPED_TRACE(::testing::Message() << "trial " << trial << ", step " << stopAt << (hold ? "" : ", not held"));
+        const std::string before = ReadFile(lesson);
+        const std::string& after = before == lessons.smallBytes ? lessons.largeBytes : lessons.smallBytes;
+        testsupport::KillSaveAtStep(save(before == lessons.smallBytes ? lessons.large : lessons.small), stopAt, hold);
         const std::string now = ReadFile(lesson);
-        EXPECT_TRUE(now == firstBytes || now == secondBytes) << "round " << round;
+        EXPECT_TRUE(now == before || now == after);
+        if (hold) {
+            EXPECT_EQ(now, stopAt == 2 ? after : before);
+        }
         leftovers = leftovers || Entries(course).size() > 1;
     }
     // Named temporary files do stay behind a kill (until the next save).
-    if (!GetParam()) {
-        EXPECT_TRUE(leftovers);
-    }
-    storage::WriteLessonItems(lesson, first);
+    EXPECT_EQ(leftovers, !GetParam());
+    storage::WriteLessonItems(lesson, lessons.small);
     EXPECT_THAT(Entries(course), ElementsAre("1.slo"));
-    EXPECT_EQ(ReadFile(lesson), firstBytes);
+    EXPECT_EQ(ReadFile(lesson), lessons.smallBytes);
+}
+
+// The two ways a lesson is written in place with a journal: beside the lesson
+// (a second hard link keeps the folder writable), and in the state folder
+// (the course folder takes no new file; the saving child obeys permissions).
+struct JournalCase {
+    const char* name;
+    bool besideTheLesson;
+};
+
+TEST_P(SafeSave, KilledInPlaceSavesEndWholeOldOrWholeNewAfterOneRead)
+{
+    const TwoLessons lessons("scratch.slo");
+    for (const JournalCase c :
+        {JournalCase{"journal beside the lesson", true}, JournalCase{"journal kept away", false}}) {
+        SCOPED_TRACE(c.name);
+        storage::WriteLessonItems(lesson, lessons.small);
+        if (c.besideTheLesson) {
+            ASSERT_EQ(link(lesson.c_str(), "linked.slo"), 0);
+        } else {
+            ASSERT_EQ(chmod(course.c_str(), 0555), 0);
+        }
+        const auto save = [&](const std::vector<Item>& rows) {
+            return [&, besideTheLesson = c.besideTheLesson] {
+                std::optional<testsupport::PermissionsObeyed> obeyed;
+                if (!besideTheLesson)
+                    obeyed.emplace();
+                storage::WriteLessonItems(lesson, rows);
+            };
+        };
+        const std::vector<SaveStep> grow = testsupport::StepsOf(save(lessons.large));
+        const std::vector<SaveStep> shrink = testsupport::StepsOf(save(lessons.small));
+        ASSERT_GE(std::count(grow.begin(), grow.end(), SaveStep::InPlaceWritten), 3);
+        ASSERT_EQ(grow.back(), SaveStep::JournalRemoved);
+        const std::string journalFolder = c.besideTheLesson ? course : journals;
+
+        // Every step of a growing and of a shrinking save, waited for; then
+        // kills that land wherever the save has got to when the signal comes.
+        struct Trial {
+            bool growing;
+            int stopAt;
+            bool hold;
+        };
+        std::vector<Trial> trials;
+        for (const bool growing : {true, false})
+            for (int step = 0; step < static_cast<int>((growing ? grow : shrink).size()); ++step)
+                trials.push_back({growing, step, true});
+        std::mt19937 random(21);
+        for (int i = 0; i < 6; ++i) {
+            const bool growing = i % 2 == 0;
+            trials.push_back({growing,
+                std::uniform_int_distribution<int>(0, static_cast<int>((growing ? grow : shrink).size()) - 1)(random),
+                false});
+        }
+        for (const Trial& trial : trials) {
+            SCOPED_TRACE(::testing::Message() << (trial.growing ? "growing" : "shrinking") << ", step " << trial.stopAt
+                                              << (trial.hold ? "" : ", not held"));
+            const std::string& before = trial.growing ? lessons.smallBytes : lessons.largeBytes;
+            const std::string& after = trial.growing ? lessons.largeBytes : lessons.smallBytes;
+            WriteFile(lesson, before); // in place: the links and the inode stay
+            const std::vector<SaveStep>& steps = trial.growing ? grow : shrink;
+            testsupport::KillSaveAtStep(save(trial.growing ? lessons.large : lessons.small), trial.stopAt, trial.hold);
+            const auto next = static_cast<std::size_t>(trial.stopAt) + 1;
+            if (trial.hold && steps[next - 1] == SaveStep::InPlaceWritten && steps[next] == SaveStep::InPlaceWritten) {
+                // Torn: the journal has work to do.
+                EXPECT_TRUE(HoldsJournal(Entries(journalFolder)));
+                const std::string torn = ReadFile(lesson);
+                EXPECT_TRUE(torn != before && torn != after);
+            }
+
+            std::vector<Item> items;
+            testsupport::WithoutRootOverride([&] { items = storage::ReadLessonItems(lesson); });
+            const std::string now = ReadFile(lesson);
+            ASSERT_TRUE(now == before || now == after);
+            EXPECT_EQ(items.size(), (now == lessons.smallBytes ? lessons.small : lessons.large).size());
+            EXPECT_FALSE(HoldsJournal(Entries(journalFolder)));
+        }
+        EXPECT_EQ(StatOf(lesson).st_nlink, c.besideTheLesson ? 2u : 1u);
+
+        chmod(course.c_str(), 0755);
+        std::filesystem::remove_all(course);
+        std::filesystem::remove("linked.slo");
+        ASSERT_EQ(mkdir(course.c_str(), 0777), 0);
+    }
+}
+
+// What recovery does with journals that do not fit: a journal of a lesson
+// that has been replaced since, and a journal that is not whole, go; a lesson
+// that a killed save finished keeps its new bytes.
+TEST_P(SafeSave, JournalsThatDoNotFitAreDropped)
+{
+    const TwoLessons lessons("scratch.slo");
+    storage::WriteLessonItems(lesson, lessons.small);
+    ASSERT_EQ(link(lesson.c_str(), "linked.slo"), 0);
+    const auto saveLarge = [&] { storage::WriteLessonItems(lesson, lessons.large); };
+    const std::vector<SaveStep> steps = testsupport::StepsOf(saveLarge);
+    storage::WriteLessonItems(lesson, lessons.small);
+    const auto flushed = std::find(steps.begin(), steps.end(), SaveStep::InPlaceFlushed) - steps.begin();
+    const std::string journal = course + "/.1.slo.lexidril-journal";
+
+    // Killed after the new bytes were complete: they stay. The journal is no
+    // more readable than the lesson.
+    ASSERT_EQ(chmod(lesson.c_str(), 0640), 0);
+    ASSERT_TRUE(testsupport::KillSaveAtStep(saveLarge, static_cast<int>(flushed)));
+    ASSERT_TRUE(testsupport::Exists(journal));
+    EXPECT_EQ(StatOf(journal).st_mode & 07777, 0640u);
+    EXPECT_EQ(storage::ReadLessonItems(lesson).size(), lessons.large.size());
+    EXPECT_FALSE(testsupport::Exists(journal));
+
+    // Killed mid-write, and then the lesson was replaced by another program.
+    const auto midWrite = std::find(steps.begin(), steps.end(), SaveStep::InPlaceWritten) - steps.begin();
+    storage::WriteLessonItems(lesson, lessons.small);
+    ASSERT_TRUE(testsupport::KillSaveAtStep(saveLarge, static_cast<int>(midWrite)));
+    WriteFile(course + "/other", "x;y\r\n");
+    ASSERT_EQ(rename((course + "/other").c_str(), lesson.c_str()), 0);
+    EXPECT_EQ(storage::ReadLessonItems(lesson), (std::vector<Item>{{"x", "y"}}));
+    EXPECT_FALSE(testsupport::Exists(journal));
+
+    // A journal cut short.
+    std::filesystem::remove(lesson);
+    storage::WriteLessonItems(lesson, lessons.small);
+    ASSERT_EQ(link(lesson.c_str(), "linked2.slo"), 0);
+    ASSERT_TRUE(testsupport::KillSaveAtStep(saveLarge, static_cast<int>(midWrite)));
+    const std::string torn = ReadFile(lesson);
+    ASSERT_EQ(truncate(journal.c_str(), static_cast<off_t>(ReadFile(journal).size() - 1)), 0);
+    storage::ReadLessonItems(lesson);
+    EXPECT_EQ(ReadFile(lesson), torn);
+    EXPECT_FALSE(testsupport::Exists(journal));
+}
+
+// Runs body in a child process that ignores SIGXFSZ, as the program does,
+// under a file-size limit; returns the errno of the StorageError it raised,
+// 0 for none, or -1 when the child died.
+int ErrorInChildUnderSizeLimit(rlim_t limit, const std::function<void()>& body)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+            _exit(100);
+        const std::optional<StorageError> failure = FailureOf(body);
+        _exit(failure ? failure->code() : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_P(SafeSave, AFileSizeLimitFailsTheSaveAndKeepsTheOldBytes)
+{
+    const TwoLessons lessons("scratch.slo");
+    struct Case {
+        const char* name;
+        bool inPlace;
+        rlim_t limit;
+    };
+    const Case cases[] = {
+        {"replaced", false, 1 << 20},
+        {"in place, the new bytes past the limit", true, lessons.smallBytes.size() + 4096},
+        {"in place, the journal past the limit", true, 1 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storage::WriteLessonItems(lesson, lessons.small);
+        if (c.inPlace) {
+            ASSERT_EQ(link(lesson.c_str(), "linked.slo"), 0);
+        }
+        const ino_t inode = StatOf(lesson).st_ino;
+        EXPECT_EQ(ErrorInChildUnderSizeLimit(c.limit, [&] { storage::WriteLessonItems(lesson, lessons.large); }),
+            EFBIG);
+        EXPECT_EQ(ReadFile(lesson), lessons.smallBytes);
+        EXPECT_EQ(StatOf(lesson).st_ino, inode);
+        EXPECT_THAT(Entries(course), ElementsAre("1.slo"));
+        std::filesystem::remove("linked.slo");
+    }
+}
+
+// The attribute that holds a POSIX ACL: the owner rw, user 65534 rw, the
+// group r, others r (the layout of the kernel's posix_acl_xattr).
+std::string AccessAcl()
+{
+    struct Entry {
+        std::uint16_t tag;
+        std::uint16_t perm;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kVersion = 2;
+    constexpr std::uint32_t kNone = 0xffffffff;
+    const Entry entries[] = {{0x01, 6, kNone}, {0x02, 6, 65534}, {0x04, 4, kNone}, {0x10, 6, kNone}, {0x20, 4, kNone}};
+    std::string value(reinterpret_cast<const char*>(&kVersion), sizeof kVersion);
+    value.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    return value;
+}
+
+std::optional<std::string> AttributeOf(const std::string& path, const char* name)
+{
+    std::string value(4096, '\0');
+    const ssize_t n = getxattr(path.c_str(), name, value.data(), value.size());
+    if (n < 0)
+        return std::nullopt;
+    value.resize(static_cast<std::size_t>(n));
+    return value;
+}
+
+// Runs fn on a thread without the capability to set security.* attributes.
+template <class F> void WithoutSysAdmin(F&& fn)
+{
+    std::thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        syscall(SYS_capget, &header, data);
+        data[0].effective &= ~(1u << CAP_SYS_ADMIN);
+        syscall(SYS_capset, &header, data);
+        fn();
+    }).join();
+}
+
+TEST_P(SafeSave, ExtendedAttributesAndAclsStayWithTheLesson)
+{
+    // The test folder's file system and tmpfs, where both exist.
+    std::vector<std::string> folders = {dir / "attributes"};
+    ASSERT_EQ(mkdir(folders[0].c_str(), 0777), 0);
+    std::string shm = "/dev/shm/lexidril-test-XXXXXX";
+    if (mkdtemp(shm.data()))
+        folders.push_back(shm);
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        const std::string path = folder + "/1.slo";
+        WriteFile(path, oldBytes);
+        chmod(path.c_str(), 0644);
+        const std::string acl = AccessAcl();
+        if (setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0
+            || setxattr(path.c_str(), "user.note", "mine", 4, 0) != 0) {
+            std::filesystem::remove_all(folder);
+            GTEST_SKIP() << folder << " keeps no POSIX ACLs or user attributes (" << strerror(errno) << ")";
+        }
+        const struct stat before = StatOf(path);
+
+        // We own the lesson: the replacement takes the attributes over,
+        // even when we obey permissions.
+        testsupport::WithoutRootOverride([&] { storage::WriteLessonItems(path, {{"a", "b"}}); });
+        EXPECT_EQ(ReadFile(path), "a;b\r\n");
+        EXPECT_NE(StatOf(path).st_ino, before.st_ino);
+        EXPECT_EQ(StatOf(path).st_mode, before.st_mode);
+        EXPECT_EQ(AttributeOf(path, "system.posix_acl_access"), acl);
+        EXPECT_EQ(AttributeOf(path, "user.note"), "mine");
+
+        // An attribute that we may read but not set on a new file: the lesson
+        // is written in place and keeps it.
+        if (setxattr(path.c_str(), "security.lexidril-test", "x", 1, 0) == 0) {
+            const ino_t inode = StatOf(path).st_ino;
+            WithoutSysAdmin([&] { storage::WriteLessonItems(path, {{"c", "d"}}); });
+            EXPECT_EQ(ReadFile(path), "c;d\r\n");
+            EXPECT_EQ(StatOf(path).st_ino, inode);
+            EXPECT_EQ(AttributeOf(path, "security.lexidril-test"), "x");
+            EXPECT_EQ(AttributeOf(path, "system.posix_acl_access"), acl);
+            EXPECT_EQ(Entries(folder), std::vector<std::string>{"1.slo"});
+        } else {
+            const int error = errno;
+            std::filesystem::remove_all(folder);
+            GTEST_SKIP() << "cannot set a security.* attribute on " << folder << " (" << strerror(error)
+                         << "): the in-place case needs root";
+        }
+        std::filesystem::remove_all(folder);
+    }
 }
 
 } // namespace

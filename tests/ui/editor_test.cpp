@@ -1098,7 +1098,8 @@ TEST_F(EditorTest, SavesKeepWhatTheLessonFileIs)
 
 TEST_F(EditorTest, ASaveClearsAwayWhatKilledSavesLeft)
 {
-    Courses({"kurz"}, {{"1.slo", "a;b\r\n"}, {".1.slo.Kw3xQ0", "a;b\r\n"}, {".1.slo.p9TTzz", "a"}});
+    Courses({"kurz"},
+        {{"1.slo", "a;b\r\n"}, {".1.slo.lexidril-tmp-Kw3xQ0", "a;b\r\n"}, {".1.slo.lexidril-tmp-p9TTzz", "a"}});
     Start();
     LoadAndTypeRow(2, "c", "d");
     Click(Form2->Button3);

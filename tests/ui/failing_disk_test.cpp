@@ -5,6 +5,8 @@
 #include "ui/Unit3.h"
 #include "ui/Unit2.h"
 #include "support/FormFixture.h"
+#include "storage/LessonFiles.h"
+#include "support/KilledSave.h"
 #include "widgets/Controls.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/StringAlignGrid.h"
@@ -16,6 +18,7 @@
 #include <QRadioButton>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -64,6 +67,9 @@ const Failure kFailures[] = {
 
 class FailingDiskTest : public testsupport::FormTest {
 protected:
+    // Journals of saves in place into a read-only folder.
+    const testsupport::StateHome stateHome{File("state")};
+
     void Course(const std::string& lessonName, const std::string& bytes)
     {
         WriteFile(File("dir.txt"), "K\r\n");
@@ -93,6 +99,32 @@ TEST_F(FailingDiskTest, FailedLessonSaveKeepsThePreviousLesson)
         form.reset();
         fs::remove_all(File("K"));
     }
+}
+
+TEST_F(FailingDiskTest, ALessonTornByAKilledSaveIsLoadedWhole)
+{
+    // A second link makes saves go in place; a shorter lesson leaves the old
+    // lesson's tail after the new bytes until the file is cut.
+    Course("1.slo", kLesson);
+    ASSERT_EQ(link(File("K/1.slo").c_str(), File("K/linked").c_str()), 0);
+    const auto save = [this] { storage::WriteLessonItems(File("K/1.slo"), {{"a", "b"}}); };
+    const std::vector<storage::fileio::SaveStep> steps = testsupport::StepsOf(save);
+    WriteFile(File("K/1.slo"), kLesson);
+    const auto written = std::find(steps.begin(), steps.end(), storage::fileio::SaveStep::InPlaceWritten);
+    ASSERT_NE(written, steps.end());
+    ASSERT_TRUE(testsupport::KillSaveAtStep(save, static_cast<int>(written - steps.begin())));
+    ASSERT_TRUE(testsupport::Exists(File("K/.1.slo.lexidril-journal")));
+    ASSERT_NE(ReadFile(File("K/1.slo")), kLesson);
+
+    Start();
+    QTest::mouseClick(form->Button3, Qt::LeftButton);  // "Oprava slovíček"
+    QTest::mouseClick(Form2->Button2, Qt::LeftButton); // "Načti"
+    EXPECT_EQ(Form2->SAG1->Cell(0, 1), "dog");
+    EXPECT_EQ(Form2->SAG1->Cell(1, 2), QStringLiteral("kočka"));
+    EXPECT_EQ(Form2->SAG1->Cell(0, 3), "house");
+    EXPECT_EQ(ReadFile(File("K/1.slo")), kLesson);
+    EXPECT_EQ(HiddenEntries(File("K")), 0);
+    EXPECT_TRUE(Messages(dialogs::Kind::Error).empty());
 }
 
 TEST_F(FailingDiskTest, FolderWhereTheLessonShouldBe)
