@@ -797,7 +797,16 @@ TEST_F(EditorTest, BadClipboardLinePastesNothingAndNamesTheLine)
         QString message;
     } cases[] = {
         {QStringLiteral("dog;pes\r\nsnow;雪\r\nx\r\n"),
-            QStringLiteral("Nic nebylo vloženo: řádek 2 obsahuje znak, který lekce nemůže uložit.")},
+            QStringLiteral("Nic nebylo vloženo (řádek 2). Znak „雪“ (U+96EA) nelze v lekci uložit, kódování lekcí "
+                           "Windows-1250 ho nezná.")},
+        // A quoted spreadsheet cell may hold a TAB, but a lesson cannot; nor a
+        // text that starts with Ctrl+Z, which would end the lesson.
+        {QStringLiteral("dog\t\"pes\tkůň\"\r\ncat\tkočka\r\n"),
+            QStringLiteral("Nic nebylo vloženo (řádek 1). Řídicí znak U+0009 (tabulátor) nelze v lekci uložit.")},
+        {QStringLiteral("dog;pes\n\x1A" "cat;kočka\n"),
+            QStringLiteral("Nic nebylo vloženo (řádek 2). Řídicí znak U+001A nelze v lekci uložit.")},
+        {QStringLiteral("dog;pes\n\"\"\n"),
+            QStringLiteral("Nic nebylo vloženo: řádek 2 nemá právě dva texty oddělené tabulátorem nebo středníkem.")},
         {QStringLiteral("dog\tpes\ncat\tkočka\tzvíře\n"),
             QStringLiteral("Nic nebylo vloženo: řádek 2 nemá právě dva texty oddělené tabulátorem nebo středníkem.")},
         {QStringLiteral("dog;pes\rcat;kočka\rjust a sentence\r"),
