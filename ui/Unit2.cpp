@@ -485,13 +485,14 @@ void TForm2::PasteRows()
     // converting a field, so the fields are converted one by one only when
     // one of them cannot be.
     const bool ansi = encoding::IsAnsi(text);
-    const clipboard::ParsedRows parsed =
-        clipboard::ParseRows(text, [ansi](const QString& field) { return CellTextFault(field, ansi); });
+    const clipboard::ParsedRows parsed = clipboard::ParseRows(text,
+        [ansi](const QString& field) { return CellTextFault(field, ansi); });
     switch (parsed.fault) {
     case clipboard::ParsedRows::Fault::None:
         break;
     case clipboard::ParsedRows::Fault::Refused:
-        dialogs::ShowMessage(QStringLiteral("Nic nebylo vloženo (řádek %1). %2").arg(parsed.badLine).arg(parsed.reason));
+        dialogs::ShowMessage(
+            QStringLiteral("Nic nebylo vloženo (řádek %1). %2").arg(parsed.badLine).arg(parsed.reason));
         return;
     case clipboard::ParsedRows::Fault::Fields:
         dialogs::ShowMessage(QStringLiteral("Nic nebylo vloženo: řádek %1 nemá právě dva texty oddělené "
