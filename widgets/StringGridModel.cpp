@@ -25,7 +25,12 @@ QString StringGridModel::text(int col, int row, qsizetype limit) const
 
 int StringGridModel::loadedRow(int row) const
 {
-    // Nearly always one run, and a handful after rows were inserted.
+    // Nearly always one run (a save asks for every cell), and a handful
+    // after rows were inserted.
+    if (runs_.size() == 1) {
+        const LoadedRun& run = runs_.front();
+        return row >= run.first && row - run.first < run.count ? run.textsFirst + (row - run.first) : -1;
+    }
     auto after = std::upper_bound(runs_.begin(), runs_.end(), row,
         [](int r, const LoadedRun& run) { return r < run.first; });
     if (after == runs_.begin())
@@ -71,9 +76,12 @@ void StringGridModel::dropLoadedIfUnused()
 
 const GridTexts* StringGridModel::loadedCell(int col, int row, int* textsRow) const
 {
-    if (col < 0 || col >= cols_ || row < 0 || !inLoaded(col, row) || written_.count(key(col, row)))
+    if (col < 0 || col >= loadedCols_ || row < 0)
         return nullptr;
-    *textsRow = loadedRow(row);
+    const int at = loadedRow(row);
+    if (at < 0 || written_.count(key(col, row)))
+        return nullptr;
+    *textsRow = at;
     return loaded_.get();
 }
 
