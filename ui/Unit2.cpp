@@ -10,13 +10,17 @@
 #include "widgets/SpinEdit.h"
 #include "widgets/StringAlignGrid.h"
 
+#include <QAction>
+#include <QByteArrayView>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QUndoStack>
 
 #include <algorithm>
 #include <memory>
@@ -34,15 +38,47 @@ namespace {
 constexpr int kGridTop = 31;
 constexpr QSize kOuterSize(597, 412);
 
-// What a cell may take: a lesson line holds its two texts separated by ";"
-// and ends at a line break, and is stored in Windows-1250. A text with any
-// of these would be written as a line that reads back as another item.
-bool IsCellText(const QString& text)
+// A character's code as the user can look it up, with the name of the
+// control characters a clipboard brings most.
+QString CodeName(char32_t code)
 {
-    for (QChar c : text)
-        if (c == u';' || c == u'\r' || c == u'\n')
-            return false;
-    return encoding::IsAnsi(text);
+    QString name = QStringLiteral("U+%1").arg(QString::number(code, 16).toUpper().rightJustified(4, u'0'));
+    if (code == u'\t')
+        name += QStringLiteral(" (tabulátor)");
+    else if (code == u'\r' || code == u'\n')
+        name += QStringLiteral(" (konec řádku)");
+    return name;
+}
+
+// What a cell may take: a lesson line holds its two texts separated by ";",
+// ends at a line break, ends the whole lesson when it starts with Ctrl+Z,
+// and is stored in Windows-1250. A text with any of these would be written
+// as a line that reads back as something else. Says why, naming the first
+// such character, or gives an empty string. `ansi`: the caller knows the
+// text to be Windows-1250 already.
+QString CellTextFault(const QString& text, bool ansi = false)
+{
+    const qsizetype notAnsi = ansi ? -1 : encoding::FirstNonAnsi(text);
+    const qsizetype end = notAnsi < 0 ? text.size() : notAnsi;
+    for (qsizetype i = 0; i < end; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u';')
+            return QStringLiteral("Znak „;“ nelze v lekci uložit, odděluje v ní anglický text od českého.");
+        if (c < 32 || c == 127)
+            return QStringLiteral("Řídicí znak %1 nelze v lekci uložit.").arg(CodeName(c));
+    }
+    if (notAnsi < 0)
+        return QString();
+    const bool pair = text[notAnsi].isHighSurrogate() && notAnsi + 1 < text.size();
+    const QString character = text.mid(notAnsi, pair ? 2 : 1);
+    const char32_t code = pair ? QChar::surrogateToUcs4(text[notAnsi], text[notAnsi + 1]) : text[notAnsi].unicode();
+    return QStringLiteral("Znak „%1“ (%2) nelze v lekci uložit, kódování lekcí Windows-1250 ho nezná.")
+        .arg(character, CodeName(code));
+}
+
+QString CellFilter(const QString& text)
+{
+    return CellTextFault(text);
 }
 
 // The session speaks to the user through the program's message boxes.
@@ -87,7 +123,7 @@ void TForm2::CreateControls()
     SAG1->setColWidth(1, 286);
     SAG1->setCell(0, 0, QStringLiteral("Anglicky"));
     SAG1->setCell(1, 0, QStringLiteral("Česky"));
-    SAG1->setTextFilter(IsCellText);
+    SAG1->setTextFilter(CellFilter);
 
     Button1 = MakeButton(QStringLiteral("Uložit"), this, "Button1", {224, 2, 75, 25});
     Button1->setToolTip(QStringLiteral("Ctrl-S"));
@@ -111,6 +147,31 @@ void TForm2::CreateControls()
     OnEvent(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
     connect(SAG1, &TStringAlignGrid::keyDown, this,
         [this](QKeyEvent* event) { dialogs::Guarded([this, event] { SAG1KeyDown(event); }); });
+
+    // The grid's commands with their keys, which FormKeyDown handles: the
+    // menu only shows them.
+    FGridMenu = new QMenu(this);
+    FGridMenu->setObjectName(QStringLiteral("GridMenu"));
+    const auto command = [this](const QString& text, const QKeySequence& keys, void (TForm2::*handler)()) {
+        QAction* action = FGridMenu->addAction(text);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+        OnEvent(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    FUndoAction = command(QStringLiteral("Zpět"), QKeySequence(Qt::CTRL | Qt::Key_Z), &TForm2::UndoRows);
+    FRedoAction = command(QStringLiteral("Znovu"), QKeySequence(Qt::CTRL | Qt::Key_Y), &TForm2::RedoRows);
+    FGridMenu->addSeparator();
+    FCutAction = command(QStringLiteral("Vyjmout"), QKeySequence(Qt::CTRL | Qt::Key_X), &TForm2::CutRows);
+    FCopyAction = command(QStringLiteral("Kopírovat"), QKeySequence(Qt::CTRL | Qt::Key_C), &TForm2::CopyRows);
+    FPasteAction = command(QStringLiteral("Vložit"), QKeySequence(Qt::CTRL | Qt::Key_V), &TForm2::PasteRows);
+    FGridMenu->addSeparator();
+    command(QStringLiteral("Vložit řádek"), QKeySequence(Qt::CTRL | Qt::Key_Plus), &TForm2::InsertRow);
+    command(QStringLiteral("Smazat řádky"), QKeySequence(Qt::CTRL | Qt::Key_Minus), &TForm2::DeleteRows);
+    SAG1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SAG1, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { dialogs::Guarded([this, at] { ShowGridMenu(at); }); });
 }
 
 // --- Openings
@@ -118,6 +179,8 @@ void TForm2::CreateControls()
 void TForm2::ClearGrid()
 {
     SAG1->clearRows(1);
+    // Each opening starts a history of its own.
+    SAG1->undoStack()->clear();
     SAG1->setTopRow(1);
 }
 
@@ -202,6 +265,8 @@ void TForm2::Button2Click()
         const int rows = texts->rowCount() + 101;
         SAG1->clearRows(1); // rows typed before the load, which the user let go
         SAG1->setRowTexts(1, std::move(texts), rows);
+        // What was typed before the load cannot be taken back into the lesson.
+        SAG1->undoStack()->clear();
     }
     ShowState();
 }
@@ -225,53 +290,167 @@ void TForm2::SAG1KeyDown(QKeyEvent* event)
         SAG1->setCursor(0, row); // the last row: the grid is not extended
 }
 
+namespace {
+
+// The grid's commands by their keys. Ctrl++ is Ctrl with whatever gives "+"
+// on the keyboard in use (Shift+= on many, the keypad's +).
+enum class GridKey { None, Undo, Redo, Cut, Copy, Paste, InsertRow, DeleteRows };
+
+GridKey GridKeyOf(const QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers held = event->modifiers()
+        & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const int key = event->key();
+    if (held == Qt::ControlModifier && key == Qt::Key_Z)
+        return GridKey::Undo;
+    if ((held == Qt::ControlModifier && key == Qt::Key_Y)
+        || (held == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_Z))
+        return GridKey::Redo;
+    if (event->matches(QKeySequence::Cut))
+        return GridKey::Cut;
+    if (event->matches(QKeySequence::Copy))
+        return GridKey::Copy;
+    if (event->matches(QKeySequence::Paste))
+        return GridKey::Paste;
+    if ((held & ~Qt::ShiftModifier) == Qt::ControlModifier
+        && (key == Qt::Key_Plus || (key == Qt::Key_Equal && (held & Qt::ShiftModifier))))
+        return GridKey::InsertRow;
+    if (held == Qt::ControlModifier && key == Qt::Key_Minus)
+        return GridKey::DeleteRows;
+    return GridKey::None;
+}
+
+} // namespace
+
 bool TForm2::FormKeyDown(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers held = event->modifiers()
         & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
     if (event->key() == Qt::Key_S && held == Qt::ControlModifier && Button1->isEnabled())
         Button1Click();
-    // Rows to and from the clipboard while the grid has the focus and no cell
-    // is being edited; a cell editor keeps its own copy and paste.
-    if (focusWidget() == SAG1 && !SAG1->isEditing()) {
-        if (event->matches(QKeySequence::Paste)) {
-            PasteRows();
-            return true;
-        }
-        if (event->matches(QKeySequence::Copy)) {
-            CopyRows();
-            return true;
-        }
+    // The grid's commands while it has the focus and no cell is being
+    // edited; a cell editor keeps its own undo, copy and paste.
+    if (focusWidget() != SAG1 || SAG1->isEditing())
+        return false; // the key goes on to the focused control
+    switch (GridKeyOf(event)) {
+    case GridKey::None:
+        return false;
+    case GridKey::Undo:
+        UndoRows();
+        break;
+    case GridKey::Redo:
+        RedoRows();
+        break;
+    case GridKey::Cut:
+        CutRows();
+        break;
+    case GridKey::Copy:
+        CopyRows();
+        break;
+    case GridKey::Paste:
+        PasteRows();
+        break;
+    case GridKey::InsertRow:
+        InsertRow();
+        break;
+    case GridKey::DeleteRows:
+        DeleteRows();
+        break;
     }
-    return false; // the key goes on to the focused control
+    return true;
 }
 
 void TForm2::PasteRows()
 {
-    const clipboard::ParsedRows parsed = clipboard::ParseRows(QGuiApplication::clipboard()->text());
+    const QString text = QGuiApplication::clipboard()->text();
+    // One conversion for the whole text: setting one up costs far more than
+    // converting a field, so the fields are converted one by one only when
+    // one of them cannot be.
+    const bool ansi = encoding::IsAnsi(text);
+    const clipboard::ParsedRows parsed = clipboard::ParseRows(text,
+        [ansi](const QString& field) { return CellTextFault(field, ansi); });
     switch (parsed.fault) {
     case clipboard::ParsedRows::Fault::None:
         break;
-    case clipboard::ParsedRows::Fault::NotAnsi:
-        dialogs::ShowMessage(QStringLiteral("Nic nebylo vloženo: řádek %1 obsahuje znak, který lekce nemůže uložit.")
-                                 .arg(parsed.badLine));
+    case clipboard::ParsedRows::Fault::Refused:
+        dialogs::ShowMessage(
+            QStringLiteral("Nic nebylo vloženo (řádek %1). %2").arg(parsed.badLine).arg(parsed.reason));
         return;
-    case clipboard::ParsedRows::Fault::Separator:
+    case clipboard::ParsedRows::Fault::Fields:
         dialogs::ShowMessage(QStringLiteral("Nic nebylo vloženo: řádek %1 nemá právě dva texty oddělené "
                                             "tabulátorem nebo středníkem.")
                                  .arg(parsed.badLine));
         return;
     }
-    // Over the cells from the cursor's row down, cell by cell like typing,
-    // growing the grid to hold the last row.
-    const int first = SAG1->Row();
-    const int end = first + static_cast<int>(parsed.rows.size());
-    if (end > SAG1->RowCount())
-        SAG1->setRowCount(end);
-    for (int i = 0; i < static_cast<int>(parsed.rows.size()); ++i) {
-        SAG1->setCell(0, first + i, parsed.rows[i].value(0));
-        SAG1->setCell(1, first + i, parsed.rows[i].value(1));
+    // Over the cells from the cursor's row down, growing the grid to hold
+    // the last row: one step that undo takes back.
+    SAG1->editCells(0, SAG1->Row(), parsed.rows);
+}
+
+namespace {
+
+// The rows and columns the selection spans (one block: the grid selects
+// contiguous cells), or the cursor's cell.
+QRect SelectedBlock(const TStringAlignGrid& grid)
+{
+    const QModelIndexList cells = grid.selectionModel()->selectedIndexes();
+    if (cells.isEmpty())
+        return QRect(grid.Col(), grid.Row(), 1, 1);
+    int top = cells.first().row(), bottom = top, left = cells.first().column(), right = left;
+    for (const QModelIndex& cell : cells) {
+        top = std::min(top, cell.row());
+        bottom = std::max(bottom, cell.row());
+        left = std::min(left, cell.column());
+        right = std::max(right, cell.column());
     }
+    return QRect(QPoint(left, top + 1), QPoint(right, bottom + 1));
+}
+
+} // namespace
+
+void TForm2::CutRows()
+{
+    if (SAG1->selectionModel()->selectedIndexes().isEmpty())
+        return;
+    CopyRows();
+    const QRect block = SelectedBlock(*SAG1);
+    SAG1->editCells(block.left(), block.top(),
+        std::vector<QStringList>(static_cast<std::size_t>(block.height()), QStringList(block.width(), QString())));
+}
+
+void TForm2::UndoRows()
+{
+    SAG1->undo();
+}
+
+void TForm2::RedoRows()
+{
+    SAG1->redo();
+}
+
+void TForm2::InsertRow()
+{
+    SAG1->insertRows(SAG1->Row());
+}
+
+void TForm2::DeleteRows()
+{
+    const QRect block = SelectedBlock(*SAG1);
+    SAG1->removeRows(block.top(), block.height());
+}
+
+void TForm2::ShowGridMenu(const QPoint& at)
+{
+    // The commands work on what the grid holds: a cell being typed in is
+    // finished first.
+    SAG1->commitEdit();
+    FUndoAction->setEnabled(SAG1->undoStack()->canUndo());
+    FRedoAction->setEnabled(SAG1->undoStack()->canRedo());
+    const bool selected = !SAG1->selectionModel()->selectedIndexes().isEmpty();
+    FCutAction->setEnabled(selected);
+    FCopyAction->setEnabled(selected);
+    FPasteAction->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+    FGridMenu->popup(SAG1->viewport()->mapToGlobal(at));
 }
 
 void TForm2::CopyRows()

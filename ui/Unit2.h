@@ -11,8 +11,10 @@
 #include <memory>
 #include <string>
 
+class QAction;
 class QKeyEvent;
 class QLabel;
+class QMenu;
 class QPushButton;
 class TSpinEdit;
 class TStringAlignGrid;
@@ -71,8 +73,18 @@ private:
     bool FormKeyDown(QKeyEvent* event);
     // Ctrl+V and Ctrl+C on the grid: rows from the clipboard over the cells
     // from the cursor's row on, and the selected cells as tab-separated lines.
+    // Ctrl+X copies and empties them.
     void PasteRows();
     void CopyRows();
+    void CutRows();
+    // Ctrl+Z, and Ctrl+Y or Ctrl+Shift+Z, on the grid.
+    void UndoRows();
+    void RedoRows();
+    // Ctrl++ and Ctrl+-: an empty row in front of the cursor's row, and the
+    // selected rows out.
+    void InsertRow();
+    void DeleteRows();
+    void ShowGridMenu(const QPoint& at);
     void FormResize();
 
     void CreateControls();
@@ -91,6 +103,14 @@ private:
     std::unique_ptr<editor::EditorSession> FSession;
     bool FSized = false; // the outer size has been set from the frame
     widgets::KeyPreview* FKeyPreview = nullptr;
+    // The grid's context menu: Zpět, Znovu, Vyjmout, Kopírovat, Vložit,
+    // Vložit řádek, Smazat řádky.
+    QMenu* FGridMenu = nullptr;
+    QAction* FUndoAction = nullptr;
+    QAction* FRedoAction = nullptr;
+    QAction* FCutAction = nullptr;
+    QAction* FCopyAction = nullptr;
+    QAction* FPasteAction = nullptr;
 };
 
 extern TForm2* Form2;

@@ -1,69 +1,139 @@
 #include "widgets/ClipboardRows.h"
 
-#include "widgets/Encoding.h"
-
 namespace clipboard {
 
 namespace {
 
 constexpr QChar kTab = u'\t';
 constexpr QChar kSemicolon = u';';
+constexpr QChar kQuote = u'"';
 
-// The fields of one line: a tab separates them when the line has one, as a
-// spreadsheet's cells may hold semicolons of their own; otherwise the lesson
-// file's semicolon does. A lesson text can hold neither.
-bool SplitLine(QStringView line, QStringList& row)
+// The length of the line end at `at`, or 0 where none starts.
+qsizetype LineEnd(QStringView text, qsizetype at)
 {
-    if (line.isEmpty()) {
-        row = {QString(), QString()};
-        return true;
+    if (at >= text.size())
+        return 0;
+    if (text[at] == u'\n')
+        return 1;
+    if (text[at] != u'\r')
+        return 0;
+    if (at + 1 < text.size() && text[at + 1] == u'\n')
+        return 2;
+    if (at + 2 < text.size() && text[at + 1] == u'\r' && text[at + 2] == u'\n')
+        return 3;
+    return 1;
+}
+
+struct Record {
+    QStringList fields;
+    qsizetype end = 0; // after the line end that closed it
+    int lines = 0;     // line ends it took, its own included
+};
+
+// One row from `from` on, its fields separated by `separator`.
+Record ReadRecord(QStringView text, qsizetype from, QChar separator)
+{
+    Record record;
+    qsizetype at = from;
+    for (;;) {
+        QString field;
+        if (at < text.size() && text[at] == kQuote) {
+            // Quoted: up to the quote that is not doubled.
+            QString quoted;
+            int lines = 0;
+            bool closed = false;
+            qsizetype i = at + 1;
+            while (i < text.size()) {
+                qsizetype next = i;
+                while (next < text.size() && text[next] != kQuote && text[next] != u'\r' && text[next] != u'\n')
+                    ++next;
+                quoted += text.mid(i, next - i);
+                i = next;
+                if (i >= text.size())
+                    break;
+                if (const qsizetype end = LineEnd(text, i)) {
+                    quoted += text.mid(i, end);
+                    i += end;
+                    ++lines;
+                } else if (i + 1 < text.size() && text[i + 1] == kQuote) {
+                    quoted += kQuote;
+                    i += 2;
+                } else {
+                    closed = true;
+                    ++i;
+                    break;
+                }
+            }
+            if (closed) {
+                field = std::move(quoted);
+                at = i;
+                record.lines += lines;
+            }
+        }
+        qsizetype end = at;
+        while (end < text.size() && text[end] != separator && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        field += text.mid(at, end - at);
+        record.fields.push_back(std::move(field));
+        at = end;
+        if (at < text.size() && text[at] == separator) {
+            ++at;
+            continue;
+        }
+        break;
     }
-    const QChar separator = line.contains(kTab) ? kTab : kSemicolon;
-    const qsizetype at = line.indexOf(separator);
-    if (at < 0)
-        return false;
-    const QStringView english = line.left(at);
-    const QStringView czech = line.mid(at + 1);
-    for (QStringView field : {english, czech})
-        if (field.contains(kTab) || field.contains(kSemicolon))
-            return false;
-    row = {english.toString(), czech.toString()};
-    return true;
+    if (const qsizetype end = LineEnd(text, at)) {
+        at += end;
+        ++record.lines;
+    }
+    record.end = at;
+    return record;
+}
+
+bool NeedsQuotes(const QString& field)
+{
+    for (QChar c : field)
+        if (c == kTab || c == u'\r' || c == u'\n' || c == kQuote)
+            return true;
+    return false;
 }
 
 } // namespace
 
-ParsedRows ParseRows(const QString& text)
+ParsedRows ParseRows(const QString& text, const FieldFilter& filter)
 {
     ParsedRows parsed;
-    // One converter for the whole text: setting one up costs far more than
-    // converting a line. Lines are checked one by one only to find the first
-    // bad one.
-    const bool allAnsi = encoding::IsAnsi(text);
     const QStringView all(text);
-    qsizetype from = 0;
-    int line = 0;
-    while (from < all.size()) {
-        qsizetype end = from;
-        while (end < all.size() && all[end] != u'\r' && all[end] != u'\n')
-            ++end;
-        ++line;
-        const QStringView content = all.mid(from, end - from);
-        QStringList row;
-        const ParsedRows::Fault fault = !SplitLine(content, row) ? ParsedRows::Fault::Separator
-            : !allAnsi && !encoding::IsAnsi(content.toString())  ? ParsedRows::Fault::NotAnsi
-                                                                 : ParsedRows::Fault::None;
-        if (fault != ParsedRows::Fault::None) {
-            parsed.rows.clear();
-            parsed.fault = fault;
-            parsed.badLine = line;
-            return parsed;
+    qsizetype at = 0;
+    int line = 1;
+    const auto fail = [&](ParsedRows::Fault fault, QString reason = QString()) {
+        parsed.rows.clear();
+        parsed.fault = fault;
+        parsed.badLine = line;
+        parsed.reason = std::move(reason);
+        return parsed;
+    };
+    while (at < all.size()) {
+        if (const qsizetype end = LineEnd(all, at)) {
+            // A blank line: no row.
+            at += end;
+            ++line;
+            continue;
         }
-        parsed.rows.push_back(std::move(row));
-        // CR LF is one line end.
-        if (end < all.size() && all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n')
-            ++end;
-        from = end + 1;
+        // A TAB separates the fields where the line has one: a spreadsheet's
+        // cells may hold semicolons of their own.
+        Record record = ReadRecord(all, at, kTab);
+        if (record.fields.size() < 2)
+            record = ReadRecord(all, at, kSemicolon);
+        if (record.fields.size() != 2)
+            return fail(ParsedRows::Fault::Fields);
+        if (filter)
+            for (const QString& field : record.fields)
+                if (QString why = filter(field); !why.isEmpty())
+                    return fail(ParsedRows::Fault::Refused, std::move(why));
+        parsed.rows.push_back(std::move(record.fields));
+        at = record.end;
+        line += record.lines;
     }
     return parsed;
 }
@@ -72,7 +142,17 @@ QString FormatRows(const std::vector<QStringList>& rows)
 {
     QString text;
     for (const QStringList& row : rows) {
-        text += row.join(kTab);
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                text += kTab;
+            if (NeedsQuotes(row[i])) {
+                QString quoted = row[i];
+                quoted.replace(kQuote, QStringLiteral("\"\""));
+                text += kQuote + quoted + kQuote;
+            } else {
+                text += row[i];
+            }
+        }
         text += u'\n';
     }
     return text;

@@ -32,6 +32,27 @@ bool IsAnsi(const QString& text)
     return !encoder.hasError();
 }
 
+qsizetype FirstNonAnsi(const QString& text)
+{
+    if (IsAnsi(text))
+        return -1;
+    // Halving the part that holds it costs about two conversions of the text.
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    for (;;) {
+        qsizetype mid = from + (to - from) / 2;
+        if (text[mid].isLowSurrogate())
+            ++mid; // never between the two halves of a character
+        if (mid == from || mid == to)
+            return from; // one character left
+
+        if (!IsAnsi(text.sliced(from, mid - from)))
+            to = mid;
+        else
+            from = mid;
+    }
+}
+
 QString FromPath(const std::string& bytes)
 {
     return QFile::decodeName(QByteArray::fromStdString(bytes));

@@ -13,6 +13,9 @@ QString FromAnsi(const std::string& bytes);
 std::string ToAnsi(const QString& text);
 // True when every character has a Windows-1250 byte.
 bool IsAnsi(const QString& text);
+// Where the first character without a Windows-1250 byte starts in text, or
+// -1 when every one has a byte.
+qsizetype FirstNonAnsi(const QString& text);
 
 QString FromPath(const std::string& bytes);
 std::string ToPath(const QString& text);

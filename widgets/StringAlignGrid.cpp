@@ -16,11 +16,16 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
+#include <QUndoStack>
 #include <QValidator>
 
 #include <algorithm>
-#include <limits>
 #include <cstddef>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -74,13 +79,18 @@ public:
     }
 
     void setBaseline(const QString& text) { baseline_ = text; }
+    // Why the last piece was refused, once.
+    QString takeRefusal() { return std::exchange(refusal_, QString()); }
 
     State validate(QString& input, int&) const override
     {
         if (const TStringAlignGrid::TextFilter& filter = grid_->textFilter()) {
             const QString inserted = InsertedText(baseline_, input);
-            if (!inserted.isEmpty() && !filter(inserted))
-                return Invalid;
+            if (!inserted.isEmpty())
+                if (QString why = filter(inserted); !why.isEmpty()) {
+                    refusal_ = std::move(why);
+                    return Invalid;
+                }
         }
         baseline_ = input; // the line edit keeps what is not invalid
         return Acceptable;
@@ -89,6 +99,7 @@ public:
 private:
     const TStringAlignGrid* grid_;
     mutable QString baseline_;
+    mutable QString refusal_;
 };
 
 // The cell editor. The text, cursor, selection and undo history live in a
@@ -109,7 +120,7 @@ public:
         setFrame(false);
         setMaxLength(std::numeric_limits<int>::max()); // not QLineEdit's 32767
         setValidator(filter_);
-        connect(this, &QLineEdit::inputRejected, this, [] { widgets::Beep(); });
+        connect(this, &QLineEdit::inputRejected, this, [this] { grid_->refuse(filter_->takeRefusal()); });
         model_.setInsertFilter([this](const QString& piece) { return accepts(piece); });
         connect(this, &QLineEdit::cursorPositionChanged, this, [this] { readSelection(); });
         connect(this, &QLineEdit::selectionChanged, this, [this] { readSelection(); });
@@ -473,7 +484,11 @@ public:
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        model->setData(index, static_cast<StringGridEditor*>(editor)->fullText(), Qt::EditRole);
+        // Through the grid, so that the edit becomes a step of its history.
+        if (model == grid_->model())
+            grid_->editorCommitted(index, static_cast<StringGridEditor*>(editor)->fullText());
+        else
+            model->setData(index, static_cast<StringGridEditor*>(editor)->fullText(), Qt::EditRole);
     }
 
 protected:
@@ -513,6 +528,7 @@ private:
 TStringAlignGrid::TStringAlignGrid(QWidget* parent, int colCount, int rowCount)
     : QTableView(parent)
     , model_(new widgets::StringGridModel(std::max(colCount, 1), std::max(rowCount, 1), this))
+    , undoStack_(new QUndoStack(this))
     , delegate_(new widgets::StringGridDelegate(this))
 {
     setModel(model_);
@@ -564,6 +580,7 @@ void TStringAlignGrid::setColCount(int count)
     if (count == ColCount())
         return;
     const int old = ColCount();
+    undoStack_->clear();
     resetKeeping([&] { model_->setColCount(count); });
     for (int col = old; col < count; ++col)
         horizontalHeader()->resizeSection(col, kDefaultColWidth + kGridLine);
@@ -579,6 +596,7 @@ void TStringAlignGrid::setRowCount(int count)
     count = std::max(count, 1);
     const int col = Col();
     const int row = Row();
+    undoStack_->clear();
     model_->setRowCount(count);
     // The classic grid keeps its cursor, pulled up into a shrunk grid.
     if (count > 1 && (!currentIndex().isValid() || row >= count))
@@ -619,6 +637,7 @@ QString TStringAlignGrid::Cell(int col, int row) const
 
 void TStringAlignGrid::setCell(int col, int row, const QString& text)
 {
+    undoStack_->clear();
     model_->setText(col, row, text);
 }
 
@@ -631,6 +650,7 @@ template <class Fn> void TStringAlignGrid::resetKeeping(Fn&& fn)
     for (int c = 0; c < ColCount(); ++c)
         widths.push_back(horizontalHeader()->sectionSize(c));
     discardEdit();
+    undoStack_->clear();
     fn();
     for (int c = 0; c < std::min<int>(ColCount(), static_cast<int>(widths.size())); ++c)
         horizontalHeader()->resizeSection(c, widths[static_cast<std::size_t>(c)]);
@@ -660,7 +680,179 @@ const widgets::GridTexts* TStringAlignGrid::loadedCell(int col, int row, int* te
 void TStringAlignGrid::clearRows(int firstRow)
 {
     discardEdit();
+    undoStack_->clear();
     model_->clearRows(firstRow);
+}
+
+// --- the history
+
+namespace {
+
+// A step whose change and its reverse are given as functions.
+class GridStep final : public QUndoCommand {
+public:
+    GridStep(std::function<void()> redo, std::function<void()> undo)
+        : redo_(std::move(redo))
+        , undo_(std::move(undo))
+    {
+    }
+    void redo() override { redo_(); }
+    void undo() override { undo_(); }
+
+private:
+    std::function<void()> redo_;
+    std::function<void()> undo_;
+};
+
+} // namespace
+
+void TStringAlignGrid::pushStep(std::function<void()> redo, std::function<void()> undo)
+{
+    undoStack_->push(new GridStep(std::move(redo), std::move(undo)));
+}
+
+void TStringAlignGrid::undo()
+{
+    commitEdit();
+    undoStack_->undo();
+}
+
+void TStringAlignGrid::redo()
+{
+    commitEdit();
+    undoStack_->redo();
+}
+
+void TStringAlignGrid::showChange(int col, int row, int col2, int row2)
+{
+    setCursor(col, row);
+    col2 = std::min(col2, ColCount() - 1);
+    row2 = std::min(row2, RowCount() - 1);
+    if ((col2 != col || row2 != row) && col2 >= col && row2 >= row && RowCount() > 1)
+        selectionModel()->select(QItemSelection(indexOf(col, row), indexOf(col2, row2)),
+            QItemSelectionModel::ClearAndSelect);
+}
+
+void TStringAlignGrid::editorCommitted(const QModelIndex& index, const QString& text)
+{
+    const int col = index.column();
+    const int row = index.row() + 1;
+    // An edit that changed nothing leaves a loaded cell loaded.
+    if (text == model_->text(col, row))
+        return;
+    const std::optional<QString> before = model_->written(col, row);
+    // The edit may end by moving the cursor on; only a redo moves it back.
+    auto first = std::make_shared<bool>(true);
+    pushStep(
+        [this, col, row, text, first] {
+            model_->store(col, row, text);
+            model_->cellsChanged(col, row, col, row);
+            if (!std::exchange(*first, false))
+                showChange(col, row, col, row);
+        },
+        [this, col, row, before] {
+            model_->restoreWritten(col, row, before);
+            model_->cellsChanged(col, row, col, row);
+            showChange(col, row, col, row);
+        });
+}
+
+void TStringAlignGrid::editCells(int col, int row, const std::vector<QStringList>& block)
+{
+    if (block.empty() || col < 0 || col >= ColCount() || row < 1)
+        return;
+    qsizetype width = 0;
+    for (const QStringList& texts : block)
+        width = std::max(width, texts.size());
+    const int cols = static_cast<int>(std::min<qsizetype>(width, ColCount() - col));
+    if (cols <= 0)
+        return;
+    commitEdit();
+    const int rows = static_cast<int>(block.size());
+    const int oldCount = RowCount();
+    const int added = std::max(row + rows - oldCount, 0);
+    // What each cell held, to give back; the rows added held nothing.
+    auto before = std::make_shared<std::vector<std::optional<QString>>>();
+    before->reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j)
+            before->push_back(row + i < oldCount ? model_->written(col + j, row + i) : std::nullopt);
+    auto after = std::make_shared<const std::vector<QStringList>>(block);
+    pushStep(
+        [this, col, row, rows, cols, oldCount, added, after] {
+            if (added > 0)
+                model_->insertRows(oldCount, added);
+            for (int i = 0; i < rows; ++i) {
+                const QStringList& texts = (*after)[static_cast<std::size_t>(i)];
+                for (int j = 0; j < cols; ++j)
+                    model_->store(col + j, row + i, texts.value(j));
+            }
+            model_->cellsChanged(col, row, col + cols - 1, row + rows - 1);
+            showChange(col, row, col + cols - 1, row + rows - 1);
+        },
+        [this, col, row, rows, cols, oldCount, added, before] {
+            for (int i = 0; i < rows; ++i)
+                for (int j = 0; j < cols; ++j)
+                    model_->restoreWritten(col + j, row + i,
+                        (*before)[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) + j]);
+            model_->cellsChanged(col, row, col + cols - 1, row + rows - 1);
+            if (added > 0)
+                model_->removeRows(oldCount, added);
+            showChange(col, row, col + cols - 1, std::min(row + rows, RowCount()) - 1);
+        });
+}
+
+void TStringAlignGrid::insertRows(int row, int count)
+{
+    row = std::clamp(row, 1, RowCount());
+    if (count <= 0)
+        return;
+    commitEdit();
+    pushStep(
+        [this, row, count] {
+            const int col = Col();
+            model_->insertRows(row, count);
+            showChange(col, row, col, row);
+        },
+        [this, row, count] {
+            const int col = Col();
+            model_->removeRows(row, count);
+            showChange(col, row, col, row);
+        });
+}
+
+void TStringAlignGrid::removeRows(int row, int count)
+{
+    if (row < 1 || row >= RowCount())
+        return;
+    count = std::min(count, RowCount() - row);
+    if (count <= 0)
+        return;
+    commitEdit();
+    auto taken = std::make_shared<widgets::StringGridModel::TakenRows>();
+    pushStep(
+        [this, row, count, taken] {
+            const int col = Col();
+            *taken = model_->removeRows(row, count);
+            model_->insertRows(RowCount(), count);
+            showChange(col, row, col, row);
+        },
+        [this, row, count, taken] {
+            model_->removeRows(RowCount() - count, count);
+            model_->putRows(row, *taken);
+            *taken = {};
+            showChange(0, row, ColCount() - 1, row + count - 1);
+        });
+}
+
+void TStringAlignGrid::refuse(const QString& reason)
+{
+    widgets::Beep();
+    if (reason.isEmpty())
+        return;
+    const QRect cell = visualRect(currentIndex());
+    const QPoint at = cell.isValid() ? cell.bottomLeft() : QPoint(0, 0);
+    QToolTip::showText(viewport()->mapToGlobal(at), reason, viewport());
 }
 
 QModelIndex TStringAlignGrid::indexOf(int col, int row) const
@@ -853,11 +1045,12 @@ void TStringAlignGrid::keyPressEvent(QKeyEvent* event)
             event->ignore(); // Escape, Delete and the like: nothing for the grid
             return;
         }
-        if (textFilter_ && !textFilter_(text)) {
-            widgets::Beep();
-            event->accept();
-            return;
-        }
+        if (textFilter_)
+            if (const QString why = textFilter_(text); !why.isEmpty()) {
+                refuse(why);
+                event->accept();
+                return;
+            }
     }
     // A printable key opens the cell editor and is handed on to it; it then
     // goes no further.

@@ -15,6 +15,10 @@
 // Escape ends it restoring the old text. Tab and Shift+Tab are not taken by
 // the grid: they end an edit (keeping the text) and move the focus on.
 //
+// The user's changes (a cell's edit once it ends, and the block, row and
+// undo calls below) go into a history that undo() and redo() walk; the
+// owner gives them keys and menus.
+//
 // The grid works the same while hidden: the editor fills it, and places its
 // cursor and first row, before the window is shown.
 #include <QPersistentModelIndex>
@@ -28,6 +32,7 @@
 #include <vector>
 
 class QLineEdit;
+class QUndoStack;
 
 namespace widgets {
 class GridTexts;
@@ -39,9 +44,11 @@ class StringGridEditor;
 class TStringAlignGrid : public QTableView {
     Q_OBJECT
 public:
-    // Decides whether text typed or pasted into a cell editor may go in;
-    // returning false refuses the whole piece with a beep.
-    using TextFilter = std::function<bool(const QString& text)>;
+    // Says why text typed or pasted into a cell editor may not go in, in
+    // words for the user, or gives an empty string when it may. A refused
+    // piece goes in not at all: the grid beeps and shows the reason at the
+    // cell (see refuse).
+    using TextFilter = std::function<QString(const QString& text)>;
 
     explicit TStringAlignGrid(QWidget* parent = nullptr, int colCount = 5, int rowCount = 5);
     ~TStringAlignGrid() override;
@@ -113,6 +120,32 @@ public:
     void commitEdit();
     void setTextFilter(TextFilter filter) { textFilter_ = std::move(filter); }
     const TextFilter& textFilter() const { return textFilter_; }
+    // Beeps and, for a reason that is not empty, shows it in a tooltip at
+    // the cursor's cell.
+    void refuse(const QString& reason);
+
+    // --- the history of the user's changes
+    // Each edit of a cell that ends with a new text, and each call below, is
+    // one step. The plain calls above that change texts or rows (setCell,
+    // setRows, setRowTexts, clearRows, setRowCount, setColCount) are not
+    // steps: they clear the history, whose steps would no longer fit the
+    // texts. A step keeps cells that still show loaded texts (loadedCell)
+    // as such, so undoing gives them back exactly.
+    QUndoStack* undoStack() const { return undoStack_; }
+    // Both end an edit in progress first, keeping its text, then put the
+    // cursor on what changed.
+    void undo();
+    void redo();
+    // Writes block[i][j] into cell (col + j, row + i), growing the grid to
+    // hold the last row; columns beyond the grid are left out.
+    void editCells(int col, int row, const std::vector<QStringList>& block);
+    // Inserts `count` empty rows in front of row (1 .. RowCount); the grid
+    // grows by them.
+    void insertRows(int row, int count = 1);
+    // Removes rows row .. row+count-1 (at most to the last row); the rows
+    // below move up and as many empty rows come in at the bottom, so the
+    // row count stays.
+    void removeRows(int row, int count);
 
 signals:
     // Every key pressed in the grid or in its cell editor (Tab included),
@@ -137,6 +170,13 @@ private:
 
     // Called by the cell editor's event filter; true when the key is done.
     bool editorKeyPress(QWidget* editor, QKeyEvent* event);
+    // The cell editor's text for index, as its edit ends: a step when it
+    // differs from the cell's.
+    void editorCommitted(const QModelIndex& index, const QString& text);
+    // Runs a step's change: the first time now, then on undo and redo.
+    void pushStep(std::function<void()> redo, std::function<void()> undo);
+    // Puts the cursor on cell (col, row) and selects up to (col2, row2).
+    void showChange(int col, int row, int col2, int row2);
     // A key that the cell editor had no use for: the grid's navigation.
     void editorKeyUnused(QKeyEvent* event);
     void editorOpened(QLineEdit* editor, const QModelIndex& index);
@@ -150,6 +190,7 @@ private:
         const QEvent* event = nullptr) const override;
 
     widgets::StringGridModel* model_;
+    QUndoStack* undoStack_;
     widgets::StringGridDelegate* delegate_;
     QPointer<QLineEdit> editor_;
     QPersistentModelIndex editIndex_;

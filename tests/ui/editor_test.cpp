@@ -9,11 +9,15 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolTip>
+#include <QUndoStack>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -595,27 +599,39 @@ TEST_F(EditorTest, CellsRefuseTheSeparatorAndCharactersWindows1250CannotHold)
     Courses({"kurz"});
     Start();
     Open(form->Button1);
+    // Each refusal beeps and says at the cell why, naming the character.
     int beeps = widgets::BeepCount();
-    Keys("a;b");
-    EXPECT_EQ(widgets::BeepCount(), beeps + 1);
-    Keys("中ø");
-    EXPECT_EQ(widgets::BeepCount(), beeps + 3);
+    const auto refused = [&](const char* why) {
+        EXPECT_EQ(widgets::BeepCount(), ++beeps);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), QString::fromUtf8(why));
+    };
+    Keys("a;");
+    refused("Znak „;“ nelze v lekci uložit, odděluje v ní anglický text od českého.");
+    Keys("b中");
+    refused("Znak „中“ (U+4E2D) nelze v lekci uložit, kódování lekcí Windows-1250 ho nezná.");
+    Keys("ø");
+    refused("Znak „ø“ (U+00F8) nelze v lekci uložit, kódování lekcí Windows-1250 ho nezná.");
     ASSERT_TRUE(Grid()->isEditing());
     QGuiApplication::clipboard()->setText("x;y");
     Key(Qt::Key_V, Qt::ControlModifier);
+    refused("Znak „;“ nelze v lekci uložit, odděluje v ní anglický text od českého.");
     QGuiApplication::clipboard()->setText("line\nbreak");
     Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(widgets::BeepCount(), beeps + 5);
+    refused("Řídicí znak U+000A (konec řádku) nelze v lekci uložit.");
+    QGuiApplication::clipboard()->setText("\x1A"
+                                          "end");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    refused("Řídicí znak U+001A nelze v lekci uložit.");
     QGuiApplication::clipboard()->setText(" ok");
     Key(Qt::Key_V, Qt::ControlModifier);
     Key(Qt::Key_Return);
     EXPECT_EQ(Grid()->Cell(0, 1), "ab ok");
 
     // A separator typed into a cell that is not being edited is refused too.
-    beeps = widgets::BeepCount();
     Keys(";");
     EXPECT_FALSE(Grid()->isEditing());
-    EXPECT_EQ(widgets::BeepCount(), beeps + 1);
+    refused("Znak „;“ nelze v lekci uložit, odděluje v ní anglický text od českého.");
     Keys("Česky");
     Key(Qt::Key_Return);
     Click(Form2->Button1);
@@ -856,7 +872,17 @@ TEST_F(EditorTest, BadClipboardLinePastesNothingAndNamesTheLine)
         QString message;
     } cases[] = {
         {QStringLiteral("dog;pes\r\nsnow;雪\r\nx\r\n"),
-            QStringLiteral("Nic nebylo vloženo: řádek 2 obsahuje znak, který lekce nemůže uložit.")},
+            QStringLiteral("Nic nebylo vloženo (řádek 2). Znak „雪“ (U+96EA) nelze v lekci uložit, kódování lekcí "
+                           "Windows-1250 ho nezná.")},
+        // A quoted spreadsheet cell may hold a TAB, but a lesson cannot; nor a
+        // text that starts with Ctrl+Z, which would end the lesson.
+        {QStringLiteral("dog\t\"pes\tkůň\"\r\ncat\tkočka\r\n"),
+            QStringLiteral("Nic nebylo vloženo (řádek 1). Řídicí znak U+0009 (tabulátor) nelze v lekci uložit.")},
+        {QStringLiteral("dog;pes\n\x1A"
+                        "cat;kočka\n"),
+            QStringLiteral("Nic nebylo vloženo (řádek 2). Řídicí znak U+001A nelze v lekci uložit.")},
+        {QStringLiteral("dog;pes\n\"\"\n"),
+            QStringLiteral("Nic nebylo vloženo: řádek 2 nemá právě dva texty oddělené tabulátorem nebo středníkem.")},
         {QStringLiteral("dog\tpes\ncat\tkočka\tzvíře\n"),
             QStringLiteral("Nic nebylo vloženo: řádek 2 nemá právě dva texty oddělené tabulátorem nebo středníkem.")},
         {QStringLiteral("dog;pes\rcat;kočka\rjust a sentence\r"),
@@ -926,6 +952,158 @@ bool SameVersion(const struct stat& a, const struct stat& b)
 {
     return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
         && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// --- the grid's history, rows and menu
+
+TEST_F(EditorTest, EveryChangeToTheRowsCanBeUndoneAndRedone)
+{
+    const std::string lesson = "dog;pes\r\nhorse;k\xF9\xF2\r\ncat;ko\xE8ka\r\nfox;li\x9Aka\r\n";
+    Courses({"kurz"}, {{"1.slo", lesson}});
+    Start();
+    Open(form->Button3);
+    Click(Form2->Button2);
+    const struct stat loaded = StatOf(Lesson("1.slo"));
+    Grid()->setFocus();
+    using Rows = std::vector<std::pair<QString, QString>>;
+    const auto rows = [this] {
+        Rows texts;
+        for (int row = 1; row <= 6; ++row)
+            texts.push_back(RowTexts(row));
+        return texts;
+    };
+    std::vector<Rows> states{rows()};
+
+    Grid()->setCursor(1, 1); // a cell edited
+    Keys("fena");
+    Key(Qt::Key_Return);
+    states.push_back(rows());
+    Grid()->setCursor(0, 2); // a paste
+    QGuiApplication::clipboard()->setText(QStringLiteral("a\tb\nc\td\n"));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    states.push_back(rows());
+    Grid()->setCursor(0, 4); // a cut
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    Key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("fox\tliška\n"));
+    states.push_back(rows());
+    Grid()->setCursor(1, 2); // a row inserted, with "+" as Shift gives it
+    Key(Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("+"));
+    EXPECT_EQ(Cursor(), std::make_pair(1, 2));
+    states.push_back(rows());
+    Grid()->setCursor(0, 1); // rows deleted
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    Key(Qt::Key_Minus, Qt::ControlModifier, QStringLiteral("-"));
+    states.push_back(rows());
+    EXPECT_EQ(states.back(), (Rows{{"a", "b"}, {"c", "d"}, {}, {}, {}, {}}));
+    EXPECT_EQ(Grid()->RowCount(), 106);
+    EXPECT_EQ(states[4], (Rows{{"dog", "fena"}, {}, {"a", "b"}, {"c", "d"}, {}, {}}));
+
+    for (std::size_t i = states.size() - 1; i > 0; --i) {
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(rows(), states[i - 1]) << "undo to " << i - 1;
+    }
+    EXPECT_EQ(Grid()->RowCount(), 105);
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        if (i % 2)
+            Key(Qt::Key_Y, Qt::ControlModifier);
+        else
+            Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(rows(), states[i]) << "redo to " << i;
+    }
+    for (std::size_t i = 1; i < states.size(); ++i)
+        Key(Qt::Key_Z, Qt::ControlModifier);
+
+    // While a cell is being typed in, Ctrl+Z is the cell editor's.
+    Keys("xyz");
+    ASSERT_TRUE(Grid()->isEditing());
+    const int steps = Grid()->undoStack()->count();
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Grid()->isEditing());
+    EXPECT_EQ(Grid()->undoStack()->count(), steps);
+    EXPECT_EQ(Grid()->undoStack()->index(), 0);
+    Key(Qt::Key_Escape);
+
+    // All undone, the rows are the lesson's as loaded: closing writes nothing.
+    EXPECT_EQ(rows(), states.front());
+    Click(Form2->Button3);
+    EXPECT_TRUE(SameVersion(StatOf(Lesson("1.slo")), loaded));
+    EXPECT_EQ(ReadFile(Lesson("1.slo")), lesson);
+
+    // The next opening starts a history of its own.
+    Open(form->Button1);
+    EXPECT_EQ(Grid()->undoStack()->count(), 0);
+    TypeRow("a", "b");
+    Open(form->Button3);
+    Click(Form2->Button2);
+    EXPECT_EQ(Grid()->undoStack()->count(), 0);
+}
+
+TEST_F(EditorTest, RightClickOpensTheGridsCommandsWithTheirKeys)
+{
+    Courses({"kurz"});
+    Start();
+    Open(form->Button1);
+    TypeRow("dog", "pes");
+    const auto rightClick = [this](int col, int row) -> QMenu* {
+        // The press, and the context menu event the window system makes of it.
+        QWidget* viewport = Grid()->viewport();
+        const QPoint at = Grid()->visualRect(Grid()->model()->index(row - 1, col)).center();
+        QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible() ? menu : nullptr;
+    };
+    const auto choose = [](QMenu* menu, const char* text) {
+        for (QAction* action : menu->actions())
+            if (action->text() == QString::fromUtf8(text)) {
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+                return;
+            }
+        ADD_FAILURE() << "no " << text;
+    };
+
+    QGuiApplication::clipboard()->clear();
+    QMenu* menu = rightClick(0, 1);
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::pair<QString, QString>> commands;
+    std::vector<bool> enabled;
+    for (const QAction* action : menu->actions())
+        if (!action->isSeparator()) {
+            commands.emplace_back(action->text(), action->shortcut().toString(QKeySequence::NativeText));
+            enabled.push_back(action->isEnabled());
+            EXPECT_TRUE(action->isShortcutVisibleInContextMenu());
+        }
+    EXPECT_EQ(commands,
+        (std::vector<std::pair<QString, QString>>{{"Zpět", "Ctrl+Z"}, {"Znovu", "Ctrl+Y"}, {"Vyjmout", "Ctrl+X"},
+            {"Kopírovat", "Ctrl+C"}, {"Vložit", "Ctrl+V"}, {"Vložit řádek", "Ctrl++"}, {"Smazat řádky", "Ctrl+-"}}));
+    // Nothing to redo yet, nothing on the clipboard.
+    EXPECT_EQ(enabled, (std::vector<bool>{true, false, true, true, false, true, true}));
+    choose(menu, "Vložit řádek");
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(RowTexts(1), std::make_pair(QString(), QString()));
+    EXPECT_EQ(RowTexts(2), std::make_pair(QStringLiteral("dog"), QStringLiteral("pes")));
+
+    menu = rightClick(0, 1);
+    ASSERT_NE(menu, nullptr);
+    choose(menu, "Zpět");
+    EXPECT_EQ(RowTexts(1), std::make_pair(QStringLiteral("dog"), QStringLiteral("pes")));
+
+    // A cell being typed in is finished before the menu shows.
+    Grid()->setCursor(0, 3);
+    Keys("cat");
+    ASSERT_TRUE(Grid()->isEditing());
+    menu = rightClick(0, 3);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(Grid()->isEditing());
+    choose(menu, "Vyjmout");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("cat\n"));
+    EXPECT_EQ(Grid()->Cell(0, 3), "");
+    menu = rightClick(0, 3);
+    ASSERT_NE(menu, nullptr);
+    choose(menu, "Zpět");
+    EXPECT_EQ(Grid()->Cell(0, 3), "cat");
 }
 
 // Everything the reading drops: a third field, a lone CR, blank lines, and

@@ -1,6 +1,7 @@
 // The string grid through real keys and clicks: editing and how it ends,
 // Tab, the owner's first look at keys, the text filter, sizes and bulk loads.
 #include "widgets/Controls.h"
+#include "widgets/GridTexts.h"
 #include "widgets/StringAlignGrid.h"
 #include "support/GuiHelpers.h"
 
@@ -12,12 +13,18 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <ostream>
+#include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -324,7 +331,8 @@ protected:
     void SetUp() override
     {
         GridTest::SetUp();
-        grid_->setTextFilter([](const QString& text) { return !text.contains(u';'); });
+        grid_->setTextFilter(
+            [](const QString& text) { return text.contains(u';') ? QStringLiteral("no semicolons") : QString(); });
         grid_->setCell(0, 1, QStringLiteral("old"));
     }
 };
@@ -336,6 +344,18 @@ TEST_F(GridFilterTest, RefusesATypedCharacterWithABeep)
     EXPECT_EQ(widgets::BeepCount() - beeps, 1);
     EXPECT_FALSE(grid_->isEditing()); // the refused key started nothing
     EXPECT_EQ(grid_->Cell(0, 1), "old");
+    // The reason shows at the cell.
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "no semicolons");
+    const QRect cell = grid_->visualRect(grid_->currentIndex());
+    const QPoint below = grid_->viewport()->mapToGlobal(cell.bottomLeft());
+    const QWidget* tip = nullptr;
+    for (const QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            tip = widget;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_LT((tip->pos() - below).manhattanLength(), 40);
+    QToolTip::hideText();
 
     beeps = widgets::BeepCount();
     type(QStringLiteral("a;b"));
@@ -352,9 +372,12 @@ TEST_F(GridFilterTest, RefusesAPastedTextWholeWithABeep)
 
     QApplication::clipboard()->setText(QStringLiteral("x;y"));
     int beeps = widgets::BeepCount();
+    QToolTip::hideText();
     press(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(grid_->cellEditor()->text(), "old");
     EXPECT_EQ(widgets::BeepCount() - beeps, 1);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "no semicolons");
     grid_->cellEditor()->insert(QStringLiteral(";")); // any other way in: the same
     EXPECT_EQ(grid_->cellEditor()->text(), "old");
     EXPECT_EQ(widgets::BeepCount() - beeps, 2);
@@ -596,6 +619,205 @@ TEST_F(GridTest, LongTextsAreEditedWhole)
     type(QStringLiteral("b"));
     grid_->commitEdit();
     EXPECT_TRUE(SameText(grid_->Cell(0, 1), QString(40'000, u'a') + QLatin1Char('b')));
+}
+
+// --- the history
+
+// Loaded texts as the editor gives them: read on demand, one per cell.
+class VectorTexts final : public widgets::GridTexts {
+public:
+    explicit VectorTexts(std::vector<std::array<QString, 2>> rows)
+        : rows_(std::move(rows))
+    {
+    }
+    int rowCount() const override { return static_cast<int>(rows_.size()); }
+    int colCount() const override { return 2; }
+    QString text(int col, int row, qsizetype limit = -1) const override
+    {
+        const QString& text = rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+        return limit >= 0 ? text.left(limit) : text;
+    }
+
+private:
+    std::vector<std::array<QString, 2>> rows_;
+};
+
+TEST_F(GridTest, UndoAndRedoWalkTheUsersChanges)
+{
+    grid_->setCell(0, 1, QStringLiteral("a"));
+    grid_->setCell(1, 1, QStringLiteral("b"));
+    EXPECT_FALSE(grid_->undoStack()->canUndo()); // plain calls are no steps
+
+    // A typed edit is a step once it ends; one that changes nothing is none.
+    type(QStringLiteral("dog"));
+    EXPECT_FALSE(grid_->undoStack()->canUndo());
+    press(Qt::Key_Return);
+    grid_->setCursor(1, 1);
+    press(Qt::Key_F2);
+    press(Qt::Key_Return);
+    EXPECT_EQ(grid_->undoStack()->count(), 1);
+
+    grid_->editCells(0, 98, {{QStringLiteral("p"), QStringLiteral("q")}, {QStringLiteral("r")}, {QStringLiteral("s")}});
+    EXPECT_EQ(grid_->RowCount(), 101);
+    grid_->insertRows(1);
+    EXPECT_EQ(grid_->Cell(0, 2), "dog");
+    grid_->removeRows(2, 1);
+    EXPECT_EQ(grid_->Cell(0, 2), "");
+    EXPECT_EQ(grid_->RowCount(), 102);
+
+    grid_->undo();
+    EXPECT_EQ(grid_->Cell(0, 2), "dog");
+    EXPECT_EQ(grid_->Row(), 2); // the cursor goes to what changed
+    grid_->undo();
+    grid_->undo();
+    EXPECT_EQ(grid_->RowCount(), 100);
+    EXPECT_EQ(grid_->Cell(0, 98), "");
+    EXPECT_EQ(grid_->Cell(0, 99), "");
+    grid_->undo();
+    EXPECT_EQ(grid_->Cell(0, 1), "a");
+    EXPECT_EQ(grid_->Row(), 1);
+    EXPECT_FALSE(grid_->undoStack()->canUndo());
+    grid_->redo();
+    grid_->redo();
+    EXPECT_EQ(grid_->Cell(0, 1), "dog");
+    EXPECT_EQ(grid_->Cell(0, 100), "s");
+
+    // An edit in progress ends before an undo, and is the step undone.
+    grid_->setCursor(1, 5);
+    type(QStringLiteral("typed"));
+    grid_->undo();
+    EXPECT_FALSE(grid_->isEditing());
+    EXPECT_EQ(grid_->Cell(1, 5), "");
+    grid_->redo();
+    EXPECT_EQ(grid_->Cell(1, 5), "typed");
+
+    grid_->clearRows(1);
+    EXPECT_EQ(grid_->undoStack()->count(), 0);
+}
+
+// Random edits, pastes, row inserts and removals, undos and redos on a grid
+// holding loaded texts, against rows in a vector: after every step the texts,
+// the row count, and which cells still show their loaded text unchanged.
+TEST_F(GridTest, HistoryMatchesAPlainModelOfRows)
+{
+    struct Cell {
+        QString text;
+        int loaded = -1; // the loaded row whose text the cell shows unchanged
+    };
+    using Rows = std::vector<std::array<Cell, 2>>; // grid rows 1..
+    constexpr int kLoaded = 12;
+    constexpr int kRowCount = 20;
+    const unsigned seed = 4711;
+    std::mt19937 random(seed);
+    const auto pick = [&](int from, int to) { return std::uniform_int_distribution(from, to)(random); };
+    const QString words[] = {QString(), QStringLiteral("a"), QStringLiteral("kůň"), QStringLiteral("dog"),
+        QStringLiteral("x y")};
+    const auto word = [&] { return words[pick(0, static_cast<int>(std::size(words)) - 1)]; };
+
+    for (int round = 0; round < 12; ++round) {
+        std::vector<std::array<QString, 2>> loaded;
+        Rows rows(kRowCount - 1);
+        for (int i = 0; i < kLoaded; ++i) {
+            loaded.push_back({QStringLiteral("en%1").arg(i), i % 5 == 4 ? QString() : QStringLiteral("cz%1").arg(i)});
+            rows[static_cast<std::size_t>(i)] = {Cell{loaded.back()[0], i}, Cell{loaded.back()[1], i}};
+        }
+        grid_->clearRows(1);
+        grid_->setRowTexts(1, std::make_shared<const VectorTexts>(loaded), kRowCount);
+        std::vector<Rows> history{rows};
+        std::size_t now = 0;
+        std::ostringstream steps;
+        const auto step = [&](Rows next) {
+            history.resize(now + 1);
+            history.push_back(std::move(next));
+            ++now;
+        };
+
+        for (int n = 0; n < 120; ++n) {
+            Rows next = history[now];
+            const int count = static_cast<int>(next.size()) + 1;
+            switch (pick(0, 6)) {
+            case 0: { // a typed edit
+                const int col = pick(0, 1);
+                const int row = pick(1, count - 1);
+                const QString text = word();
+                steps << "type " << col << "," << row << " '" << text.toStdString() << "'; ";
+                grid_->setCursor(col, row);
+                if (text.isEmpty())
+                    press(Qt::Key_Backspace);
+                else
+                    type(text);
+                press(Qt::Key_Return);
+                if (next[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col)].text != text) {
+                    next[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col)] = Cell{text};
+                    step(std::move(next));
+                }
+                break;
+            }
+            case 1: { // a block of cells, as a paste or a cut writes it
+                const int col = pick(0, 1);
+                const int row = pick(1, count - 1);
+                std::vector<QStringList> block(static_cast<std::size_t>(pick(1, 3)));
+                for (QStringList& texts : block)
+                    for (int j = col; j < 2; ++j)
+                        texts.push_back(word());
+                steps << "block " << col << "," << row << " x" << block.size() << "; ";
+                grid_->editCells(col, row, block);
+                for (std::size_t i = 0; i < block.size(); ++i) {
+                    if (row - 1 + i >= next.size())
+                        next.emplace_back();
+                    for (int j = col; j < 2; ++j)
+                        next[row - 1 + i][static_cast<std::size_t>(j)] = Cell{block[i][j - col]};
+                }
+                step(std::move(next));
+                break;
+            }
+            case 2: {
+                const int row = pick(1, count);
+                steps << "insert " << row << "; ";
+                grid_->insertRows(row);
+                next.insert(next.begin() + (row - 1), std::array<Cell, 2>{});
+                step(std::move(next));
+                break;
+            }
+            case 3: {
+                const int row = pick(1, count - 1);
+                const int k = std::min(pick(1, 3), count - row);
+                steps << "remove " << row << " x" << k << "; ";
+                grid_->removeRows(row, k);
+                next.erase(next.begin() + (row - 1), next.begin() + (row - 1 + k));
+                next.resize(next.size() + static_cast<std::size_t>(k));
+                step(std::move(next));
+                break;
+            }
+            case 4:
+            case 5:
+                steps << "undo; ";
+                grid_->undo();
+                if (now > 0)
+                    --now;
+                break;
+            case 6:
+                steps << "redo; ";
+                grid_->redo();
+                if (now + 1 < history.size())
+                    ++now;
+                break;
+            }
+
+            const Rows& expected = history[now];
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << ", round " << round << ": " << steps.str());
+            ASSERT_EQ(grid_->RowCount(), static_cast<int>(expected.size()) + 1);
+            for (int row = 1; row < grid_->RowCount(); ++row) {
+                for (int col = 0; col < 2; ++col) {
+                    const Cell& cell = expected[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col)];
+                    ASSERT_EQ(grid_->Cell(col, row), cell.text) << "cell " << col << "," << row;
+                    int textsRow = -1;
+                    const bool shown = grid_->loadedCell(col, row, &textsRow) != nullptr;
+                    ASSERT_EQ(shown ? textsRow : -1, cell.loaded) << "cell " << col << "," << row;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
