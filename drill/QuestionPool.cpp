@@ -84,7 +84,6 @@ void QuestionPool::BuildPool(const PoolOptions& options)
     // cannot be read leaves the drill as it was.
     storage::ItemTable texts;
     if (!options.course.empty()) {
-        storage::EnsureCourseFolder(options.course);
         storage::FolderLookup course(storage::FindPath(options.course));
         // The test comes at the end: a last number below the first reads the
         // first lesson alone (and the loop never overflows).

@@ -50,9 +50,9 @@ public:
     // phrases, as the options ask), one pool row per line, replaces the pool
     // and draws a new order; FCurrent becomes 1. The course folder and the
     // lesson files are found in any letter case (storage::FindPath). Missing
-    // lesson files are passed over; the course folder is created when it is
-    // missing. An empty
-    // course name reads nothing and creates nothing: the pool is then empty.
+    // lesson files, and a missing course folder, are passed over: a drill only
+    // reads and creates nothing. An empty course name reads nothing: the pool
+    // is then empty.
     // A lesson that exists but cannot be read raises StorageError and leaves
     // the pool, the order and the position as they were.
     void BuildPool(const PoolOptions& options);

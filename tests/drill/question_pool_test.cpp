@@ -191,12 +191,11 @@ TEST_F(QuestionPoolTest, NoCapOnTheNumberOfItems)
     ExpectFreshPass(pool);
 }
 
-TEST_F(QuestionPoolTest, MissingCourseFolderIsCreatedEmpty)
+TEST_F(QuestionPoolTest, MissingCourseFolderGivesAnEmptyPoolAndIsNotCreated)
 {
     const std::string missing = course.path() + "/nový";
     pool.BuildPool(PoolOptions{missing, 1, 3, true, true});
-    EXPECT_TRUE(fs::is_directory(missing));
-    EXPECT_TRUE(fs::is_empty(missing));
+    EXPECT_FALSE(fs::exists(missing)); // a drill only reads
     EXPECT_THAT(pool.Order(), ElementsAre(0));
     EXPECT_EQ(pool.RowCount(), 0);
     EXPECT_EQ(pool.Current(), 1);

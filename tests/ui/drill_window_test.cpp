@@ -451,12 +451,11 @@ TEST_F(DrillWindowTest, EmptyOrderOpensAndTheFirstStepEndsIt)
     struct Case {
         const char* name;
         QString course;
-        bool folderExpected;
     };
     const Case cases[] = {
-        {"no lesson file", QStringLiteral("kurz"), true},
-        {"missing course folder", QStringLiteral("novy"), true},
-        {"empty course box", QString(), false},
+        {"no lesson file", QStringLiteral("kurz")},
+        {"missing course folder", QStringLiteral("novy")},
+        {"empty course box", QString()},
     };
     MakeCourse({{"2.slo", "dog;pes\r\n"}});
     Start();
@@ -479,10 +478,8 @@ TEST_F(DrillWindowTest, EmptyOrderOpensAndTheFirstStepEndsIt)
         Click(Form3->BitBtn3); // nothing to speak
         Click(Form3->BitBtn2);
         EXPECT_FALSE(Form3->isVisible());
-        if (c.folderExpected)
-            EXPECT_TRUE(fs::is_directory(File(c.course.toStdString())));
-        else
-            EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), entries);
+        // The drill only reads: no folder is made for a missing course.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), entries);
     }
     EXPECT_TRUE(shown.empty());
 }
