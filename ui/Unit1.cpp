@@ -359,17 +359,20 @@ bool TForm1::FormKeyPress(QKeyEvent* event)
         return typed.front().isLetter();
     if (typed != u"t" && typed != u"T")
         return false;
-    // With the course box's list dropped down the key would go to the list;
-    // the box has the focus all the same, so the letter goes to its text.
-    const bool listShown = CB1->view()->isVisible();
-    if (listShown)
+    // A course name is typed letter by letter, and most Czech words hold a
+    // "t": in the course box's text the letter is part of the name. With the
+    // box's list dropped down the key would go to the list; the box has the
+    // focus all the same, so the letter goes to its text.
+    if (CB1->view()->isVisible()) {
         CB1->hidePopup();
+        QKeyEvent again(event->type(), event->key(), event->modifiers(), typed, event->isAutoRepeat(), event->count());
+        QCoreApplication::sendEvent(CB1->lineEdit(), &again);
+        return true;
+    }
+    if (focusWidget() == CB1->lineEdit() || focusWidget() == CB1)
+        return false;
     Button5->click();
-    if (!listShown)
-        return false; // the key goes on to the focused control
-    QKeyEvent again(event->type(), event->key(), event->modifiers(), typed, event->isAutoRepeat(), event->count());
-    QCoreApplication::sendEvent(CB1->lineEdit(), &again);
-    return true;
+    return false; // the key goes on to the focused control
 }
 
 void TForm1::RG1Click()
