@@ -213,18 +213,30 @@ void TForm1::FillCourseBox(const std::vector<std::string>& names)
 {
     const QString text = CB1->currentText();
     CB1->clear();
+    // Each entry keeps its bytes, so that the list is written back exactly.
     for (const std::string& name : names)
-        CB1->addItem(encoding::FromAnsi(name));
+        CB1->addItem(encoding::FromAnsi(name), QByteArray::fromStdString(name));
     CB1->setEditText(text);
 }
 
 void TForm1::AddCourse(const QString& name)
 {
-    // The list on disk now, not the box's: another copy of the program may
-    // have added a course since start-up, and a list that could not be read
-    // then must not be replaced by the default course alone.
-    std::vector<std::string> names = storage::ReadCurrentCourseList(storage::kCourseListFile);
-    names.push_back(encoding::ToAnsi(name));
+    // The list on disk now, not the box's alone: another copy of the program
+    // may have added a course since start-up. What the box lists and the
+    // disk lacks (a deleted or shortened dir.txt) is kept, so the list never
+    // shrinks; a list that cannot be read raises before anything is written.
+    // Only entries read from or written to dir.txt count: the design-time
+    // entry that a list unreadable at start-up left in the box never was one
+    // of the user's courses.
+    std::vector<std::string> shown;
+    for (int i = 0; i < CB1->count(); ++i) {
+        const QVariant bytes = CB1->itemData(i);
+        if (bytes.isValid())
+            shown.push_back(bytes.toByteArray().toStdString());
+    }
+    const std::vector<std::string> names = storage::ListWithAddedCourse(storage::ReadCurrentCourseList(
+                                                                            storage::kCourseListFile),
+        shown, encoding::ToAnsi(name));
     storage::WriteCourseList(storage::kCourseListFile, names);
     FillCourseBox(names);
 }

@@ -16,6 +16,7 @@
 #include <QScreen>
 
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -273,6 +274,36 @@ TEST_F(MainWindowTest, NewCourseAddsToTheListAsItIsOnDisk)
     EXPECT_EQ(form->CB1->currentText(), "Fresh");
     EXPECT_FALSE(form->Button6->isEnabled());
     EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(MainWindowTest, NewCourseNeverShrinksTheList)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> onDisk; // dir.txt just before "Nový"; none: deleted
+        std::string written;
+    };
+    const Case cases[] = {
+        {"list deleted", std::nullopt, "Alfa\r\nBeta\r\nGama\r\n"},
+        {"shorter list written", "Beta\nCizi\n", "Beta\r\nCizi\r\nAlfa\r\nGama\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(File("dir.txt"), "Alfa\r\nBeta\r\n");
+        Start();
+        if (c.onDisk)
+            WriteFile(File("dir.txt"), *c.onDisk);
+        else
+            fs::remove(File("dir.txt"));
+        form->CB1->lineEdit()->clear();
+        Type(form->CB1, "Gama");
+        QTest::mouseClick(form->Button6, Qt::LeftButton);
+        EXPECT_EQ(ReadFile(File("dir.txt")), c.written);
+        EXPECT_EQ(ListedCourses(), QString::fromStdString(c.written).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+        EXPECT_TRUE(shown.empty());
+        form.reset();
+        fs::remove(File("Gama"));
+    }
 }
 
 TEST_F(MainWindowTest, ACourseListThatCannotBeReadIsNeverReplaced)
