@@ -28,6 +28,9 @@ const QColor kMarked(255, 255, 0);
 
 const QString kNoVoice = QStringLiteral("Hlasový výstup není k dispozici: objekt pro řeč nebyl vytvořen.");
 
+// The question and answer lines shrink their font down to this size.
+constexpr int kSmallestLinePoints = 8;
+
 // The lines are this much narrower than the window's outer width.
 constexpr int kLineInset = 15;
 
@@ -246,10 +249,14 @@ void TForm3::PrevItem()
 // Shows what the session holds.
 void TForm3::Render()
 {
-    ST1->setText(encoding::FromAnsi(FSession.Question()));
+    // A line too long for its width is shown in a smaller font, and cut with
+    // "…" only when even the smallest is too wide; the window keeps its size.
+    const QString question = encoding::FromAnsi(FSession.Question());
+    ST1->setFittedLine(question, kSmallestLinePoints);
+    ST1->setAccessibleDescription(question);
     const QString answer = encoding::FromAnsi(FSession.Answer());
-    const bool revealed = !answer.isEmpty() && st2->text() != answer;
-    st2->setText(answer);
+    const bool revealed = !answer.isEmpty() && st2->accessibleDescription() != answer;
+    st2->setFittedLine(answer, kSmallestLinePoints);
     st2->setAccessibleDescription(answer);
     if (revealed) {
         // Screen readers announce the answer as soon as it shows.

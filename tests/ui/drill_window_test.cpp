@@ -185,6 +185,28 @@ TEST_F(DrillWindowTest, DesignedWindowSettledAndFixed)
     EXPECT_EQ(Form3, &drill);
 }
 
+TEST_F(DrillWindowTest, LongTextsShowWholeInASmallerFontWithinTheFittedWindow)
+{
+    const std::string phrase = "Excuse me, could you tell me how to get to the railway station, please?";
+    const std::string czech = "Promi\xf2te, jak se dostanu na n\xe1"
+                              "dra\x9e\xed, pros\xedm?";
+    MakeCourse({{"1.fra", (phrase + ";" + czech + "\r\n").c_str()}});
+    Start();
+    form->RG3->setItemIndex(1); // English questions
+    Test();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form3));
+    const QSize fitted = Form3->size();
+    const QRect line = Form3->ST1->geometry();
+    EXPECT_EQ(Look().question, QString::fromStdString(phrase));
+    EXPECT_LT(Form3->ST1->font().pixelSize(), widgets::DesignFont(12, true).pixelSize());
+    EXPECT_GE(Form3->ST1->font().pixelSize(), widgets::DesignFont(8, true).pixelSize());
+    Char(' ');
+    EXPECT_EQ(Look().answer, QStringLiteral("Promiňte, jak se dostanu na nádraží, prosím?"));
+    EXPECT_EQ(Form3->st2->font().pixelSize(), widgets::DesignFont(12, true).pixelSize()); // it fits as designed
+    EXPECT_EQ(Form3->size(), fitted);
+    EXPECT_EQ(Form3->ST1->geometry(), line);
+}
+
 TEST_F(DrillWindowTest, ArrowTilesAreOneTileTurnedHalfAround)
 {
     const QImage previous = drill::PreviousPicture().toImage().convertToFormat(QImage::Format_RGB32);
