@@ -59,19 +59,7 @@ void DrillSession::PrevItem(Direction direction)
 std::string DrillSession::SpeechText() const
 {
     const std::optional<PoolRow> item = pool_.CurrentItem();
-    if (!item)
-        return std::string();
-    std::string_view text = item->english;
-    if (text.size() > kSpokenLimit) {
-        text = text.substr(0, kSpokenLimit);
-        // Not inside a tag: the engine would read the rest of it as text.
-        if (const auto open = text.rfind('<');
-            open != std::string_view::npos && text.find('>', open) == std::string_view::npos)
-            text = text.substr(0, open);
-        if (const auto space = text.find_last_of(" \t"); space != std::string_view::npos && space > 0)
-            text = text.substr(0, space);
-    }
-    return std::string(text);
+    return item ? std::string(item->english) : std::string();
 }
 
 } // namespace drill

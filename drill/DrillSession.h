@@ -66,12 +66,8 @@ public:
     // Counters st3 (FCurrent) and st4 (the count); empty until the first ShowItem.
     const std::string& PositionText() const { return positionText_; }
     const std::string& CountText() const { return countText_; }
-    // The English text of the current item; empty when there is none. An
-    // item is a word or a phrase: a text longer than kSpokenLimit bytes (a
-    // file that is no lesson) is cut at the last space within it, and never
-    // inside markup, so that speaking it cannot hold the window for more
-    // than about half a minute.
-    static constexpr std::size_t kSpokenLimit = 400;
+    // The English text of the current item, whole; empty when there is none.
+    // Speech bounds itself by the length of the sound (speech::Voice).
     std::string SpeechText() const;
 
     QuestionPool& Pool() { return pool_; }

@@ -587,29 +587,16 @@ TEST_F(DrillSessionTest, SpeechTextIsTheEnglishSideWhateverIsShown)
     EXPECT_EQ(session.SpeechText(), "dog");
 }
 
-TEST_F(DrillSessionTest, SpeechTextOfALongTextEndsAtAWordBeforeTheLimit)
+TEST_F(DrillSessionTest, SpeechTextIsTheWholeEnglishSide)
 {
-    const std::size_t limit = DrillSession::kSpokenLimit;
-    const std::string phrase = "the quick brown fox jumps over the lazy dog <emphasis>now</emphasis>";
+    // Speech bounds itself by time; the text is never cut, not even in markup.
     std::string words;
-    while (words.size() < 3 * limit)
+    while (words.size() < 5000)
         words += "word ";
-    std::string tagged(limit - 5, 'a');
-    tagged += " <break time=\"100s\"/> more";
-    struct Case {
-        std::string english;
-        std::string spoken;
-    };
-    const std::vector<Case> cases = {
-        {phrase, phrase},                                       // ordinary items as they are
-        {std::string(limit, 'a'), std::string(limit, 'a')},     // up to the limit
-        {words, words.substr(0, words.rfind(' ', limit - 1))},  // cut at a space
-        {std::string(limit + 1, 'a'), std::string(limit, 'a')}, // no space: at the limit
-        {tagged, std::string(limit - 5, 'a')},                  // never inside a tag
-    };
-    for (const Case& c : cases) {
-        course.Lesson("1.slo", c.english + ";cz\r\n");
+    for (const std::string& english :
+        {std::string("the quick brown fox <emphasis>now</emphasis>"), words + "<break time=\"100s\"/> end"}) {
+        course.Lesson("1.slo", english + ";cz\r\n");
         session.BuildPool(course.Range(1, 1), Direction::Czech);
-        EXPECT_EQ(session.SpeechText(), c.spoken);
+        EXPECT_EQ(session.SpeechText(), english);
     }
 }
