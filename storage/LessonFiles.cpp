@@ -64,6 +64,14 @@ bool LessonExists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+std::int32_t NextFreeLessonNumber(const std::string& course, LessonKind kind, std::int32_t count)
+{
+    std::int32_t number = count + 1;
+    while (LessonExists(FindPath(LessonFileName(course, std::to_string(number), kind))))
+        ++number;
+    return number;
+}
+
 namespace {
 
 // The first Ctrl+Z that starts a line among bytes[from, size), or size.

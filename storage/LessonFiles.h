@@ -6,6 +6,7 @@
 #include "storage/Item.h"
 #include "storage/ItemTable.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ std::string LessonName(const std::string& number, LessonKind kind);
 // "<course>/<number><.slo|.fra>", joined unchanged. The file that stands for
 // it in another letter case is FindPath's answer.
 std::string LessonFileName(const std::string& course, const std::string& number, LessonKind kind);
+
+// The number a new lesson of that kind gets: count + 1 (count: the lessons
+// of that kind counted in the course), or, when a lesson file of that number
+// exists in any letter case (FindPath), the next number after it that is
+// free.
+std::int32_t NextFreeLessonNumber(const std::string& course, LessonKind kind, std::int32_t count);
 
 // True when any directory entry of exactly that name exists.
 bool LessonExists(const std::string& path);

@@ -188,6 +188,8 @@ void TForm1::FormCreate()
     new TForm2(this);
     new TAboutBox(this);
     new TForm3(this);
+    // Lessons the drill window keeps from a drill are counted at once.
+    connect(Form3, &TForm3::lessonsSaved, this, &TForm1::CountLessons);
     LoadCourseList();
     if (CB1->count() > 0)
         CB1->setEditText(CB1->itemText(0));

@@ -12,7 +12,9 @@
 
 #include <QAccessible>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 
 #include <algorithm>
@@ -58,6 +60,9 @@ TForm3::TForm3(QWidget* owner)
     FitToControls();
     move(583, 164);
     FKeyPreview = new widgets::KeyPreview(this, [this](QKeyEvent* event) {
+        // The open context menu takes its own keys.
+        if (FContextMenu->isVisible())
+            return false;
         // Arrows are seen as keys, letters and the space bar as the
         // characters typed.
         return FormKeyDown(event) || FormKeyPress(event);
@@ -110,6 +115,11 @@ void TForm3::CreateControls()
     OnEvent(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
     OnEvent(BitBtn2, &QPushButton::clicked, this, &TForm3::BitBtn2Click);
     OnEvent(BitBtn3, &QPushButton::clicked, this, &TForm3::BitBtn3Click);
+
+    FContextMenu = new QMenu(this);
+    FContextMenu->setObjectName(QStringLiteral("ContextMenu"));
+    FSaveMarked = FContextMenu->addAction(QStringLiteral("Uložit označené jako novou lekci"));
+    OnEvent(FSaveMarked, &QAction::triggered, this, &TForm3::SaveMarkedClick);
 }
 
 // --- Size
@@ -186,6 +196,13 @@ void TForm3::showEvent(QShowEvent* event)
 void TForm3::closeEvent(QCloseEvent* event)
 {
     // Closing only hides: the window lives as long as the main window.
+    event->accept();
+}
+
+void TForm3::contextMenuEvent(QContextMenuEvent* event)
+{
+    FSaveMarked->setEnabled(FSession.CanSaveMarked());
+    FContextMenu->popup(event->globalPos());
     event->accept();
 }
 
@@ -298,6 +315,32 @@ void TForm3::BitBtn3Click()
         return;
     }
     FVoice->Speak(encoding::FromAnsi(english).toStdString());
+}
+
+void TForm3::SaveMarkedClick()
+{
+    const std::string course = Form1->Course();
+    if (course.empty()) {
+        dialogs::ShowMessage(QStringLiteral("Napiš název kurzu"));
+        return;
+    }
+    // The drill goes on as it is; the marks stay.
+    drill::SavedLessons saved;
+    try {
+        saved = FSession.SaveMarkedAsLessons(course, Form1->WordLessons(), Form1->PhraseLessons());
+    } catch (...) {
+        emit lessonsSaved(); // a lesson written before the failure counts
+        throw;
+    }
+    emit lessonsSaved();
+    QString text;
+    if (saved.words && saved.phrases)
+        text = QStringLiteral("Uloženo jako lekce %1 (slovíčka) a %2 (fráze).").arg(saved.words).arg(saved.phrases);
+    else if (saved.words || saved.phrases)
+        text = QStringLiteral("Uloženo jako lekce %1.").arg(saved.words ? saved.words : saved.phrases);
+    else
+        text = QStringLiteral("Nic nebylo uloženo: označeným položkám chybí anglický nebo český text.");
+    dialogs::ShowMessage(text);
 }
 
 bool TForm3::FormKeyDown(QKeyEvent* event)

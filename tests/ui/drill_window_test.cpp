@@ -7,7 +7,9 @@
 #include "widgets/Controls.h"
 #include "widgets/SpinEdit.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QWindow>
 #include <QRadioButton>
@@ -566,6 +568,74 @@ TEST_F(DrillWindowTest, WithoutASpeechEngineTheSpeakButtonReportsEachTime)
     }
     // Nothing else changed: the drill ran its pass to the end.
     EXPECT_FALSE(Form3->isVisible());
+}
+
+TEST_F(DrillWindowTest, ContextMenuKeepsTheMarkedItemsAsNewLessons)
+{
+    MakeCourse({{"1.slo", kThreeFile}, {"1.fra", "Good morning;Dobr\xE9 r\xE1no\r\n"}});
+    Start();
+    Test();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form3)); // a right-click goes through the window
+    QMenu* menu = Form3->ContextMenu();
+    QAction* save = Form3->SaveMarkedAction();
+    // Through the window, as the platform delivers it: the right button then
+    // asks for a context menu.
+    const auto rightClick = [](QWidget* where) {
+        const QPoint at = where->mapTo(Form3, where->rect().center());
+        QTest::mouseClick(Form3->windowHandle(), Qt::RightButton, {}, at);
+    };
+    const auto choose = [&] {
+        ASSERT_TRUE(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(save).center());
+        EXPECT_FALSE(menu->isVisible());
+    };
+
+    // Nothing marked: the command is there, disabled.
+    rightClick(Form3->ST1);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(save->text(), QStringLiteral("Uložit označené jako novou lekci"));
+    EXPECT_FALSE(save->isEnabled());
+    Key(Qt::Key_Space, QStringLiteral(" ")); // the open menu takes the keys
+    EXPECT_EQ(Look().answer, QString());
+    menu->hide();
+
+    // Every item of the pass marked, then saved: words and phrases apart.
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            Char('d');
+        Char(' ');
+        Char(' ');
+    }
+    const View before = Look();
+    ASSERT_TRUE(before.yellow);
+    rightClick(Form3->st2);
+    EXPECT_TRUE(save->isEnabled());
+    choose();
+    EXPECT_EQ(Messages(dialogs::Kind::Message),
+        std::vector<QString>{QStringLiteral("Uloženo jako lekce 2 (slovíčka) a 2 (fráze).")});
+    EXPECT_EQ(testsupport::ReadFile(File("kurz/2.slo")), kThreeFile); // in lesson and line order
+    EXPECT_EQ(testsupport::ReadFile(File("kurz/2.fra")), "Good morning;Dobr\xE9 r\xE1no\r\n");
+    EXPECT_EQ(form->st1->text(), QStringLiteral("2")); // counted again
+    EXPECT_EQ(form->ST2->text(), QStringLiteral("2"));
+    // The drill goes on, marks and all.
+    EXPECT_TRUE(Form3->isVisible());
+    const View after = Look();
+    EXPECT_EQ(after.question, before.question);
+    EXPECT_EQ(after.position, QStringLiteral("4"));
+    EXPECT_TRUE(after.yellow);
+    EXPECT_EQ(Form3->Session().Pool().MarkedCount(), 4);
+
+    // One kind only: its number alone.
+    shown.clear();
+    Char('d'); // the repeat pass of the four
+    Char(' ');
+    Char(' ');
+    const bool phrase = Form3->Session().Pool().CurrentItem()->kind == storage::LessonKind::Phrases;
+    rightClick(Form3);
+    choose();
+    EXPECT_EQ(Messages(dialogs::Kind::Message), std::vector<QString>{QStringLiteral("Uloženo jako lekce 3.")});
+    EXPECT_EQ((phrase ? form->ST2 : form->st1)->text(), QStringLiteral("3"));
+    EXPECT_EQ((phrase ? form->st1 : form->ST2)->text(), QStringLiteral("2"));
 }
 
 } // namespace
