@@ -1,7 +1,7 @@
 // How long the speak button can hold the window: the drill's spoken text of
 // an item whose English side is 1 MB of words, synthesised into a buffer.
 // The figure that counts is the length of the speech (audio_s), which is how
-// long playback takes; it should stay under about 30 s. An ordinary phrase
+// long playback takes; speech ends at 30 s of sound. An ordinary phrase
 // is measured beside it for reference.
 #include "bench/BenchFolder.h"
 #include "drill/DrillSession.h"

@@ -1,5 +1,8 @@
 #include "drill/DrillSession.h"
 
+#include "storage/LessonFiles.h"
+#include "storage/PathLookup.h"
+
 namespace drill {
 
 DrillSession::DrillSession(RandomEngine& random)
@@ -59,19 +62,42 @@ void DrillSession::PrevItem(Direction direction)
 std::string DrillSession::SpeechText() const
 {
     const std::optional<PoolRow> item = pool_.CurrentItem();
-    if (!item)
-        return std::string();
-    std::string_view text = item->english;
-    if (text.size() > kSpokenLimit) {
-        text = text.substr(0, kSpokenLimit);
-        // Not inside a tag: the engine would read the rest of it as text.
-        if (const auto open = text.rfind('<');
-            open != std::string_view::npos && text.find('>', open) == std::string_view::npos)
-            text = text.substr(0, open);
-        if (const auto space = text.find_last_of(" \t"); space != std::string_view::npos && space > 0)
-            text = text.substr(0, space);
+    return item ? std::string(item->english) : std::string();
+}
+
+namespace {
+
+// Writes one new lesson of the marked items of that kind; its number, or 0
+// when nothing was written.
+std::int32_t SaveAsNewLesson(const QuestionPool& pool, const std::string& course, storage::LessonKind kind,
+    std::int32_t counted)
+{
+    const std::vector<storage::Item> items = pool.MarkedItems(kind);
+    if (items.empty())
+        return 0;
+    storage::EnsureCourseFolder(course);
+    const std::int32_t number = storage::NextFreeLessonNumber(course, kind, counted);
+    const std::string path = storage::FindPath(storage::LessonFileName(course, std::to_string(number), kind));
+    if (storage::WriteLessonItems(path, items) == 0) {
+        // Nothing complete to keep: the lesson is not created.
+        storage::DeleteLesson(path);
+        return 0;
     }
-    return std::string(text);
+    return number;
+}
+
+} // namespace
+
+SavedLessons DrillSession::SaveMarkedAsLessons(const std::string& course, std::int32_t wordLessons,
+    std::int32_t phraseLessons) const
+{
+    SavedLessons saved;
+    // An empty name would put the lessons at the top of the file system.
+    if (course.empty())
+        return saved;
+    saved.words = SaveAsNewLesson(pool_, course, storage::LessonKind::Words, wordLessons);
+    saved.phrases = SaveAsNewLesson(pool_, course, storage::LessonKind::Phrases, phraseLessons);
+    return saved;
 }
 
 } // namespace drill

@@ -27,8 +27,17 @@ enum class Direction {
 //   previous button, left, p      PrevItem(direction)
 //   speak button                  speak SpeechText() unless it is empty
 //
+//   context menu                  SaveMarkedAsLessons(course, counts), while CanSaveMarked()
+//
 // NextItem does nothing while NextEnabled() is false, so keys may call it
 // unconditionally.
+// The lessons SaveMarkedAsLessons wrote: their numbers, 0 for a kind of
+// which it wrote none.
+struct SavedLessons {
+    std::int32_t words = 0;
+    std::int32_t phrases = 0;
+};
+
 class DrillSession {
 public:
     explicit DrillSession(RandomEngine& random = SharedRandom());
@@ -66,13 +75,26 @@ public:
     // Counters st3 (FCurrent) and st4 (the count); empty until the first ShowItem.
     const std::string& PositionText() const { return positionText_; }
     const std::string& CountText() const { return countText_; }
-    // The English text of the current item; empty when there is none. An
-    // item is a word or a phrase: a text longer than kSpokenLimit bytes (a
-    // file that is no lesson) is cut at the last space within it, and never
-    // inside markup, so that speaking it cannot hold the window for more
-    // than about half a minute.
-    static constexpr std::size_t kSpokenLimit = 400;
+    // The English text of the current item, whole; empty when there is none.
+    // Speech bounds itself by the length of the sound (speech::Voice).
     std::string SpeechText() const;
+
+    // True while an item is marked in the current pass.
+    bool CanSaveMarked() const { return pool_.MarkedCount() > 0; }
+
+    // Keeps the items marked in the current pass as new lessons of course:
+    // those read from word lessons as the next free word lesson, those from
+    // phrase lessons as the next free phrase lesson, each in pool order
+    // (lesson and line order). The numbers are storage::NextFreeLessonNumber
+    // with the counted lessons of that kind (wordLessons, phraseLessons).
+    // Each lesson is saved as the editor saves a new one: the course folder
+    // is created when it is missing, only items with both texts are written
+    // (storage::WriteLessonItems), and a lesson left with none is removed
+    // again. An empty course name writes nothing. The drill and its marks
+    // stay as they are. Raises StorageError; a lesson written before the
+    // failure stays.
+    SavedLessons SaveMarkedAsLessons(const std::string& course, std::int32_t wordLessons,
+        std::int32_t phraseLessons) const;
 
     QuestionPool& Pool() { return pool_; }
     const QuestionPool& Pool() const { return pool_; }

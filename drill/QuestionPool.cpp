@@ -2,6 +2,7 @@
 
 #include "storage/PathLookup.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -83,16 +84,20 @@ void QuestionPool::BuildPool(const PoolOptions& options)
     // Everything is built aside and swapped in at the end, so a lesson that
     // cannot be read leaves the drill as it was.
     storage::ItemTable texts;
+    std::vector<std::pair<std::size_t, std::size_t>> phraseRows; // [from, to) read from phrase lessons
     if (!options.course.empty()) {
-        storage::EnsureCourseFolder(options.course);
         storage::FolderLookup course(storage::FindPath(options.course));
         // The test comes at the end: a last number below the first reads the
         // first lesson alone (and the loop never overflows).
         for (int n = options.first;; ++n) {
             if (options.words)
                 ReadLesson(course, n, storage::LessonKind::Words, texts);
-            if (options.phrases)
+            if (options.phrases) {
+                const std::size_t from = texts.size();
                 ReadLesson(course, n, storage::LessonKind::Phrases, texts);
+                if (texts.size() > from)
+                    phraseRows.emplace_back(from, texts.size());
+            }
             if (n >= options.last)
                 break;
         }
@@ -105,9 +110,13 @@ void QuestionPool::BuildPool(const PoolOptions& options)
     order[0] = count;
     ShuffleRange(order.data(), count, random_);
     std::vector<std::uint8_t> marks(texts.size());
+    for (const auto& [from, to] : phraseRows)
+        std::fill(marks.begin() + static_cast<std::ptrdiff_t>(from), marks.begin() + static_cast<std::ptrdiff_t>(to),
+            kPhrase);
 
     texts_ = std::move(texts);
     marks_.swap(marks);
+    marked_ = 0;
     FOrder.swap(order);
     FCurrent = 1;
 }
@@ -119,15 +128,21 @@ void QuestionPool::ShuffleOrder(std::int32_t Count)
 
 bool QuestionPool::StartRepeatPass()
 {
-    texts_.Retain([this](std::size_t i) { return marks_[i] != 0; });
-    const auto kept = static_cast<std::int32_t>(texts_.size());
-    marks_.assign(texts_.size(), 0);
+    texts_.Retain([this](std::size_t i) { return (marks_[i] & kMarked) != 0; });
+    // The flags follow their rows; the kind stays, the mark goes.
+    std::size_t kept = 0;
+    for (const std::uint8_t flags : marks_)
+        if (flags & kMarked)
+            marks_[kept++] = flags & kPhrase;
+    marks_.resize(kept);
+    marked_ = 0;
 
+    const auto count = static_cast<std::int32_t>(kept);
     FCurrent = 1;
-    FOrder.assign(static_cast<std::size_t>(kept) + 1, 0);
-    FOrder[0] = kept;
-    ShuffleOrder(kept);
-    return kept >= 1;
+    FOrder.assign(kept + 1, 0);
+    FOrder[0] = count;
+    ShuffleOrder(count);
+    return count >= 1;
 }
 
 bool QuestionPool::StepForward()
@@ -147,7 +162,29 @@ void QuestionPool::StepBack()
 PoolRow QuestionPool::Row(std::int32_t r) const
 {
     const std::size_t i = Index(r);
-    return PoolRow{texts_.English(i), texts_.Czech(i), marks_[i] != 0};
+    return PoolRow{texts_.English(i), texts_.Czech(i), (marks_[i] & kMarked) != 0,
+        (marks_[i] & kPhrase) ? storage::LessonKind::Phrases : storage::LessonKind::Words};
+}
+
+void QuestionPool::SetMark(std::int32_t r, bool marked)
+{
+    std::uint8_t& flags = marks_[Index(r)];
+    if (((flags & kMarked) != 0) == marked)
+        return;
+    flags ^= kMarked;
+    marked_ += marked ? 1 : -1;
+}
+
+std::vector<storage::Item> QuestionPool::MarkedItems(storage::LessonKind kind) const
+{
+    const std::uint8_t wanted = kMarked | (kind == storage::LessonKind::Phrases ? kPhrase : 0);
+    std::vector<storage::Item> items;
+    if (marked_ == 0)
+        return items;
+    for (std::size_t i = 0; i < marks_.size(); ++i)
+        if (marks_[i] == wanted)
+            items.push_back(storage::Item{std::string(texts_.English(i)), std::string(texts_.Czech(i))});
+    return items;
 }
 
 std::int32_t QuestionPool::CurrentRow() const

@@ -23,9 +23,10 @@ RandomEngine& SharedRandom();
 
 // One pool row as it stands; the texts stay valid until the pool changes.
 struct PoolRow {
-    std::string_view english; // field 1 of the lesson line
-    std::string_view czech;   // field 2
-    bool marked = false;      // marked for the repeat pass
+    std::string_view english;                              // field 1 of the lesson line
+    std::string_view czech;                                // field 2
+    bool marked = false;                                   // marked for the repeat pass
+    storage::LessonKind kind = storage::LessonKind::Words; // the kind of lesson it was read from
 };
 
 // Fills order[1..count] with a uniform random permutation of 1..count
@@ -50,9 +51,9 @@ public:
     // phrases, as the options ask), one pool row per line, replaces the pool
     // and draws a new order; FCurrent becomes 1. The course folder and the
     // lesson files are found in any letter case (storage::FindPath). Missing
-    // lesson files are passed over; the course folder is created when it is
-    // missing. An empty
-    // course name reads nothing and creates nothing: the pool is then empty.
+    // lesson files, and a missing course folder, are passed over: a drill only
+    // reads and creates nothing. An empty course name reads nothing: the pool
+    // is then empty.
     // A lesson that exists but cannot be read raises StorageError and leaves
     // the pool, the order and the position as they were.
     void BuildPool(const PoolOptions& options);
@@ -75,7 +76,12 @@ public:
     std::int32_t RowCount() const { return static_cast<std::int32_t>(marks_.size()); }
     // Pool row r, 1 <= r <= RowCount().
     PoolRow Row(std::int32_t r) const;
-    void SetMark(std::int32_t r, bool marked) { marks_[Index(r)] = marked; }
+    void SetMark(std::int32_t r, bool marked);
+    // How many rows carry the mark now, that is in the current pass.
+    std::int32_t MarkedCount() const { return marked_; }
+    // The marked rows read from lessons of that kind, in pool order (lesson
+    // and line order).
+    std::vector<storage::Item> MarkedItems(storage::LessonKind kind) const;
     // The pool row shown at FCurrent, or 0 while there is none (empty order).
     std::int32_t CurrentRow() const;
     std::optional<PoolRow> CurrentItem() const;
@@ -98,9 +104,13 @@ private:
 
     RandomEngine& random_;
     // Pool row r is item r - 1 of the table: the texts of all rows in one
-    // arena, eight bytes of offsets and one byte of mark a row.
+    // arena, eight bytes of offsets and one byte of flags a row: the mark and
+    // the kind of lesson.
+    static constexpr std::uint8_t kMarked = 1;
+    static constexpr std::uint8_t kPhrase = 2;
     storage::ItemTable texts_;
     std::vector<std::uint8_t> marks_;
+    std::int32_t marked_ = 0; // rows with kMarked
 };
 
 } // namespace drill

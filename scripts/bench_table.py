@@ -89,8 +89,8 @@ for what, figure, floor_name, floor, ratio_target, abs_target in rows:
         targets.append(f"ratio ≤ {ratio_target:g}")
         met &= ratio <= ratio_target
     if abs_target is not None:
-        targets.append(f"< {abs_target:g} ms")
-        met &= figure < abs_target
+        targets.append(f"≤ {abs_target:g} ms")
+        met &= figure <= abs_target
     print(f"| {what} | {figure:.2f} | {floor_name} | {'' if floor is None else f'{floor:.2f}'} | "
           f"{'' if ratio is None else f'{ratio:.2f}'} | {', '.join(targets) or 'reference'} | "
           f"{('yes' if met else 'no') if targets else ''} |")

@@ -9,7 +9,7 @@ LEXIDRIL_PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev libgl-dev dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libespeak-ng-dev espeak-ng-data
+  libespeak-ng-dev espeak-ng-data libpcaudio-dev
   libxcb1-dev
   xvfb xauth xdotool x11-utils fonts-liberation2
   # the checks of the software-centre metadata and of the Debian package

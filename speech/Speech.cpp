@@ -2,9 +2,11 @@
 
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
+#include <pcaudiolib/audio.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,6 +18,11 @@
 // The espeak_ng_* calls are used rather than their espeak_* wrappers: those
 // cannot report a failed start (they exit, or go on as if it had worked) and
 // fold every error of espeak_Synth into EE_INTERNAL_ERROR, losing the reason.
+//
+// The engine plays nothing itself: in its synchronous playback mode it never
+// calls back, so nothing could end a synthesis early. It synthesises into
+// our callback, which writes each piece to the sound device through
+// pcaudiolib, as the engine would, and ends the synthesis at the time limit.
 
 namespace speech {
 
@@ -30,6 +37,8 @@ const char* Summary(SpeechError::Failure failure)
         return "The speech engine could not be started";
     case SpeechError::Failure::Output:
         return "The speech output could not be prepared";
+    case SpeechError::Failure::NoDevice:
+        return "The audio device cannot be used";
     case SpeechError::Failure::NoVoice:
         return "The speech engine has no English voice";
     case SpeechError::Failure::Speak:
@@ -88,17 +97,62 @@ const EspeakLibrary& Espeak()
     return *library;
 }
 
+// clang-format off
+#define LEXIDRIL_PCAUDIO_FUNCTIONS(X) \
+    X(create_audio_device_object) X(audio_object_open) X(audio_object_close) X(audio_object_destroy) \
+    X(audio_object_write) X(audio_object_drain) X(audio_object_strerror)
+// clang-format on
+
+struct PcaudioLibrary {
+#define LEXIDRIL_DECLARE(name) decltype(&::name) name = nullptr;
+    LEXIDRIL_PCAUDIO_FUNCTIONS(LEXIDRIL_DECLARE)
+#undef LEXIDRIL_DECLARE
+};
+
+// The engine's own audio library, so already loaded with it.
+PcaudioLibrary LoadPcaudio()
+{
+    void* handle = dlopen("libpcaudio.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        throw SpeechError(SpeechError::Failure::NoDevice, dlerror());
+    PcaudioLibrary library;
+#define LEXIDRIL_LOAD(name)                                                        \
+    library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name)); \
+    if (!library.name)                                                             \
+        throw SpeechError(SpeechError::Failure::NoDevice, "the audio library lacks " #name);
+    LEXIDRIL_PCAUDIO_FUNCTIONS(LEXIDRIL_LOAD)
+#undef LEXIDRIL_LOAD
+    return library;
+}
+
+const PcaudioLibrary& Pcaudio()
+{
+    static const PcaudioLibrary* const library = new PcaudioLibrary(LoadPcaudio());
+    return *library;
+}
+
 // espeak-ng keeps its state in globals; so does this.
 struct Engine {
     bool started = false;
     std::string dataPath;
     bool outputSet = false;
-    espeak_ng_OUTPUT_MODE mode = ENOUTPUT_MODE_SYNCHRONOUS;
     bool voiceAlive = false;
     std::vector<std::int16_t>* sink = nullptr; // the live Voice's buffer (Buffer output)
+    bool playing = false;                      // the live Voice plays (Playback output)
+    audio_object* audio = nullptr;             // the sound device, once opened
+    bool audioOpen = false;
+    // The text being spoken: samples made so far, the most it may make, and
+    // the device's error that ended it.
+    std::size_t made = 0;
+    std::size_t limit = 0;
+    int audioError = 0;
 
     ~Engine()
     {
+        if (audioOpen)
+            Pcaudio().audio_object_close(audio);
+        if (audio)
+            Pcaudio().audio_object_destroy(audio);
         if (started)
             Espeak().espeak_ng_Terminate();
     }
@@ -133,12 +187,42 @@ std::string Describe(espeak_ng_STATUS status, espeak_ng_ERROR_CONTEXT context = 
     return buffer;
 }
 
-int CollectSamples(short* wav, int count, espeak_EVENT*)
+// Takes each piece of sound as the engine makes it; a non-zero result ends
+// the synthesis. The piece that reaches the limit is cut there.
+int TakeSamples(short* wav, int count, espeak_EVENT*)
 {
-    std::vector<std::int16_t>* sink = TheEngine().sink;
-    if (sink && wav && count > 0)
-        sink->insert(sink->end(), wav, wav + count);
-    return 0; // go on
+    Engine& engine = TheEngine();
+    if (!wav || count <= 0)
+        return 0;
+    const std::size_t n = std::min(static_cast<std::size_t>(count), engine.limit - engine.made);
+    engine.made += n;
+    if (engine.sink)
+        engine.sink->insert(engine.sink->end(), wav, wav + n);
+    if (engine.playing && n > 0) {
+        // Blocks while the device still plays what came before.
+        engine.audioError = Pcaudio().audio_object_write(engine.audio, wav, n * sizeof(short));
+        if (engine.audioError != 0)
+            return 1;
+    }
+    return engine.made >= engine.limit ? 1 : 0;
+}
+
+// Opens the default sound device for the engine's sound, unless it is open.
+void OpenDevice(int sampleRate)
+{
+    Engine& engine = TheEngine();
+    if (engine.audioOpen)
+        return;
+    const PcaudioLibrary& pcaudio = Pcaudio();
+    if (!engine.audio)
+        engine.audio = pcaudio.create_audio_device_object(nullptr, "Lexidril", "Text-to-Speech");
+    if (!engine.audio)
+        throw SpeechError(SpeechError::Failure::NoDevice, "no audio output is available");
+    const int error = pcaudio.audio_object_open(engine.audio, AUDIO_OBJECT_FORMAT_S16LE,
+        static_cast<std::uint32_t>(sampleRate), 1);
+    if (error != 0)
+        throw SpeechError(SpeechError::Failure::NoDevice, pcaudio.audio_object_strerror(engine.audio, error));
+    engine.audioOpen = true;
 }
 
 // espeak-ng 1.51 copies the data path into a fixed buffer of its own.
@@ -180,17 +264,13 @@ Voice::Voice(Output output, const std::string& dataPath)
         throw SpeechError(SpeechError::Failure::InUse, "the engine runs with other voice data");
     }
 
-    const espeak_ng_OUTPUT_MODE mode = output == Output::Playback
-        ? static_cast<espeak_ng_OUTPUT_MODE>(ENOUTPUT_MODE_SYNCHRONOUS | ENOUTPUT_MODE_SPEAK_AUDIO)
-        : ENOUTPUT_MODE_SYNCHRONOUS;
-    if (!engine.outputSet || engine.mode != mode) {
-        const espeak_ng_STATUS status = Espeak().espeak_ng_InitializeOutput(mode, 0, nullptr);
+    if (!engine.outputSet) {
+        const espeak_ng_STATUS status = Espeak().espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
         if (status != ENS_OK)
             throw SpeechError(SpeechError::Failure::Output, Describe(status));
         engine.outputSet = true;
-        engine.mode = mode;
     }
-    Espeak().espeak_SetSynthCallback(&CollectSamples);
+    Espeak().espeak_SetSynthCallback(&TakeSamples);
 
     espeak_ng_STATUS status = ENS_VOICE_NOT_FOUND;
     for (const char* name : kEnglishVoices) {
@@ -204,6 +284,7 @@ Voice::Voice(Output output, const std::string& dataPath)
     impl_->sampleRate = Espeak().espeak_ng_GetSampleRate();
     engine.voiceAlive = true;
     engine.sink = output == Output::Buffer ? &impl_->samples : nullptr;
+    engine.playing = output == Output::Playback;
 }
 
 Voice::~Voice()
@@ -211,6 +292,7 @@ Voice::~Voice()
     Engine& engine = TheEngine();
     Espeak().espeak_ng_Cancel();
     engine.sink = nullptr;
+    engine.playing = false;
     engine.voiceAlive = false;
 }
 
@@ -218,14 +300,32 @@ void Voice::Speak(const std::string& utf8Text)
 {
     if (utf8Text.empty())
         return;
+    Engine& engine = TheEngine();
+    if (impl_->output == Output::Playback)
+        OpenDevice(impl_->sampleRate);
+    engine.made = 0;
+    engine.limit = static_cast<std::size_t>(impl_->sampleRate) * kLongestSpeechSeconds;
+    engine.audioError = 0;
     // Drop whatever the engine still holds, then speak synchronously: the
-    // call returns once the text has been spoken.
+    // call returns once the text has been spoken, or once the callback has
+    // ended it.
     espeak_ng_STATUS status = Espeak().espeak_ng_Cancel();
     if (status == ENS_OK)
         status = Espeak().espeak_ng_Synthesize(utf8Text.c_str(), utf8Text.size() + 1, 0, POS_CHARACTER, 0,
             espeakSSML | espeakCHARS_UTF8, nullptr, nullptr);
+    if (status == ENS_SPEECH_STOPPED)
+        status = ENS_OK;
     if (status == ENS_OK)
         status = Espeak().espeak_ng_Synchronize();
+    if (engine.playing && engine.audioError == 0)
+        engine.audioError = Pcaudio().audio_object_drain(engine.audio);
+    if (engine.playing && engine.audioError != 0) {
+        const std::string reason = Pcaudio().audio_object_strerror(engine.audio, engine.audioError);
+        // Opened anew for the next text: the device may be back by then.
+        Pcaudio().audio_object_close(engine.audio);
+        engine.audioOpen = false;
+        throw SpeechError(SpeechError::Failure::NoDevice, reason);
+    }
     if (status != ENS_OK)
         throw SpeechError(SpeechError::Failure::Speak, Describe(status));
 }

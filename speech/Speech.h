@@ -1,6 +1,10 @@
 #pragma once
 // Text-to-speech with libespeak-ng: drops what is still queued, takes the
-// text as SSML markup, and returns only when the text has been spoken.
+// text as SSML markup, and returns only when the text has been spoken. The
+// engine synthesises into our callback, which plays the sound through
+// pcaudiolib (the engine's own audio library) and ends the synthesis once it
+// has made kLongestSpeech of sound, so that no text, however long or with
+// whatever pauses in its markup, holds the caller longer.
 //
 // espeak-ng keeps its whole state in globals, so there is one engine per
 // process and at most one Voice at a time (a second one raises SpeechError).
@@ -24,6 +28,7 @@ public:
         NotInstalled, // the engine's library cannot be loaded
         Start,        // the engine cannot start (its data, usually)
         Output,       // the sound output cannot be prepared
+        NoDevice,     // no sound device can be opened or written to
         NoVoice,      // no English voice
         Speak,        // a text could not be spoken
         InUse         // another Voice holds the engine
@@ -39,6 +44,9 @@ private:
 
 class Voice {
 public:
+    // The most sound one Speak makes; the synthesis ends there.
+    static constexpr int kLongestSpeechSeconds = 30;
+
     enum class Output {
         Playback, // the default sound device
         Buffer    // collected into Samples() for inspection
@@ -55,9 +63,11 @@ public:
     Voice& operator=(const Voice&) = delete;
 
     // Speaks UTF-8 text (SSML markup is obeyed) and returns when it has been
-    // spoken (or synthesised, with Buffer output). Empty text does nothing.
-    // Raises SpeechError with the engine's description on an engine error,
-    // for instance when the sound device cannot be opened.
+    // spoken (or synthesised, with Buffer output); past kLongestSpeechSeconds
+    // of sound the rest is dropped. Empty text does nothing. The sound device
+    // is opened at the first text to speak and kept. Raises SpeechError:
+    // NoDevice when the sound device cannot be opened or written to, Speak
+    // with the engine's description on an engine error.
     void Speak(const std::string& utf8Text);
 
     // Buffer output: 16-bit mono samples of everything spoken so far.

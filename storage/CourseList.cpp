@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 
 namespace storage {
 
@@ -111,6 +112,24 @@ std::vector<std::string> ReadCurrentCourseList(const std::string& path)
             throw;
     }
     return {};
+}
+
+std::vector<std::string> ListWithAddedCourse(const std::vector<std::string>& onDisk,
+    const std::vector<std::string>& shown, const std::string& added)
+{
+    std::unordered_map<std::string_view, std::size_t> onDiskLeft;
+    for (const std::string& name : onDisk)
+        ++onDiskLeft[name];
+    std::vector<std::string> names = onDisk;
+    for (const std::string& name : shown) {
+        const auto found = onDiskLeft.find(name);
+        if (found != onDiskLeft.end() && found->second > 0)
+            --found->second;
+        else
+            names.push_back(name);
+    }
+    names.push_back(added);
+    return names;
 }
 
 void WriteCourseList(const std::string& path, const std::vector<std::string>& names)

@@ -25,6 +25,14 @@ std::vector<std::string> LoadCourseList(const std::string& path, const std::stri
 // is an empty list; a file that cannot be read raises StorageError.
 std::vector<std::string> ReadCurrentCourseList(const std::string& path);
 
+// The list to write when a course is added, such that the list never
+// shrinks: the names on disk as they stand, then every name of `shown` (the
+// list the user sees) that the disk lacks, in the order of `shown`, then
+// `added`. A name shown n times is kept at least n times. Names are compared
+// byte for byte.
+std::vector<std::string> ListWithAddedCourse(const std::vector<std::string>& onDisk,
+    const std::vector<std::string>& shown, const std::string& added);
+
 // Writes the file anew: every name followed by CR LF, after the byte-order
 // mark that the file on disk starts with, if it does (see
 // fileio::WriteWholeFile for what a write keeps and guarantees).

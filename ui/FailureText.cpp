@@ -38,24 +38,37 @@ QString SystemText(int code)
     }
 }
 
-QString SpeechText(speech::SpeechError::Failure failure)
+// One sentence: the common causes have a Czech reason; for the others the
+// engine's own text follows.
+QString SpeechText(const speech::SpeechError& e)
 {
     using Failure = speech::SpeechError::Failure;
-    switch (failure) {
+    const auto withReason = [&e](const QString& lead) {
+        QString reason = QString::fromUtf8(e.reason()).trimmed();
+        if (reason.isEmpty())
+            return lead + u'.';
+        if (!reason.endsWith(u'.'))
+            reason += u'.';
+        return lead + QStringLiteral(": ") + reason;
+    };
+    switch (e.failure()) {
     case Failure::NotInstalled:
-        return QStringLiteral("Hlasový výstup není k dispozici: program espeak-ng není nainstalován.");
+        return QStringLiteral("Text nelze číst nahlas, protože není nainstalován program espeak-ng.");
     case Failure::Start:
-        return QStringLiteral("Hlasový výstup se nepodařilo spustit.");
-    case Failure::Output:
-        return QStringLiteral("Pro hlasový výstup se nepodařilo připravit zvukové zařízení.");
+        // The engine's start reads nothing but its voice data.
+        return QStringLiteral("Text nelze číst nahlas, protože chybí data hlasů programu espeak-ng.");
     case Failure::NoVoice:
-        return QStringLiteral("Hlasový výstup nemá anglický hlas.");
+        return QStringLiteral("Text nelze číst nahlas, protože chybí data anglického hlasu.");
+    case Failure::NoDevice:
+        return QStringLiteral("Text nelze číst nahlas, protože není k dispozici žádné zvukové zařízení.");
+    case Failure::Output:
+        return withReason(QStringLiteral("Hlasový výstup se nepodařilo připravit"));
     case Failure::Speak:
-        return QStringLiteral("Text se nepodařilo přečíst nahlas.");
+        return withReason(QStringLiteral("Text se nepodařilo přečíst nahlas"));
     case Failure::InUse:
         break;
     }
-    return QStringLiteral("Hlasový výstup už je používán.");
+    return QStringLiteral("Text nelze číst nahlas, protože hlasový výstup už je používán.");
 }
 
 } // namespace
@@ -68,7 +81,7 @@ QString FailureText(std::exception_ptr failure)
         const QString text = SystemText(e.code());
         return e.path().empty() ? text : encoding::FromPath(e.path()) + QStringLiteral(": ") + text;
     } catch (const speech::SpeechError& e) {
-        return SpeechText(e.failure()) + u'\n' + QString::fromUtf8(e.reason());
+        return SpeechText(e);
     } catch (const std::exception& e) {
         return QString::fromLocal8Bit(e.what());
     } catch (...) {

@@ -191,6 +191,8 @@ void TForm1::FormCreate()
     connect(editor, &TForm2::openingEnded, this, [this] { dialogs::Guarded([this] { CountLessons(); }); });
     new TAboutBox(this);
     new TForm3(this);
+    // Lessons the drill window keeps from a drill are counted at once.
+    connect(Form3, &TForm3::lessonsSaved, this, &TForm1::CountLessons);
     LoadCourseList();
     if (CB1->count() > 0)
         CB1->setEditText(CB1->itemText(0));
@@ -216,18 +218,30 @@ void TForm1::FillCourseBox(const std::vector<std::string>& names)
 {
     const QString text = CB1->currentText();
     CB1->clear();
+    // Each entry keeps its bytes, so that the list is written back exactly.
     for (const std::string& name : names)
-        CB1->addItem(encoding::FromAnsi(name));
+        CB1->addItem(encoding::FromAnsi(name), QByteArray::fromStdString(name));
     CB1->setEditText(text);
 }
 
 void TForm1::AddCourse(const QString& name)
 {
-    // The list on disk now, not the box's: another copy of the program may
-    // have added a course since start-up, and a list that could not be read
-    // then must not be replaced by the default course alone.
-    std::vector<std::string> names = storage::ReadCurrentCourseList(storage::kCourseListFile);
-    names.push_back(encoding::ToAnsi(name));
+    // The list on disk now, not the box's alone: another copy of the program
+    // may have added a course since start-up. What the box lists and the
+    // disk lacks (a deleted or shortened dir.txt) is kept, so the list never
+    // shrinks; a list that cannot be read raises before anything is written.
+    // Only entries read from or written to dir.txt count: the design-time
+    // entry that a list unreadable at start-up left in the box never was one
+    // of the user's courses.
+    std::vector<std::string> shown;
+    for (int i = 0; i < CB1->count(); ++i) {
+        const QVariant bytes = CB1->itemData(i);
+        if (bytes.isValid())
+            shown.push_back(bytes.toByteArray().toStdString());
+    }
+    const std::vector<std::string> names = storage::ListWithAddedCourse(storage::ReadCurrentCourseList(
+                                                                            storage::kCourseListFile),
+        shown, encoding::ToAnsi(name));
     storage::WriteCourseList(storage::kCourseListFile, names);
     FillCourseBox(names);
 }
@@ -350,17 +364,20 @@ bool TForm1::FormKeyPress(QKeyEvent* event)
         return typed.front().isLetter();
     if (typed != u"t" && typed != u"T")
         return false;
-    // With the course box's list dropped down the key would go to the list;
-    // the box has the focus all the same, so the letter goes to its text.
-    const bool listShown = CB1->view()->isVisible();
-    if (listShown)
+    // A course name is typed letter by letter, and most Czech words hold a
+    // "t": in the course box's text the letter is part of the name. With the
+    // box's list dropped down the key would go to the list; the box has the
+    // focus all the same, so the letter goes to its text.
+    if (CB1->view()->isVisible()) {
         CB1->hidePopup();
+        QKeyEvent again(event->type(), event->key(), event->modifiers(), typed, event->isAutoRepeat(), event->count());
+        QCoreApplication::sendEvent(CB1->lineEdit(), &again);
+        return true;
+    }
+    if (focusWidget() == CB1->lineEdit() || focusWidget() == CB1)
+        return false;
     Button5->click();
-    if (!listShown)
-        return false; // the key goes on to the focused control
-    QKeyEvent again(event->type(), event->key(), event->modifiers(), typed, event->isAutoRepeat(), event->count());
-    QCoreApplication::sendEvent(CB1->lineEdit(), &again);
-    return true;
+    return false; // the key goes on to the focused control
 }
 
 void TForm1::RG1Click()

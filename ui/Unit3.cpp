@@ -12,7 +12,9 @@
 
 #include <QAccessible>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 
 #include <algorithm>
@@ -27,6 +29,9 @@ namespace {
 const QColor kMarked(255, 255, 0);
 
 const QString kNoVoice = QStringLiteral("Hlasový výstup není k dispozici: objekt pro řeč nebyl vytvořen.");
+
+// The question and answer lines shrink their font down to this size.
+constexpr int kSmallestLinePoints = 8;
 
 // The lines are this much narrower than the window's outer width.
 constexpr int kLineInset = 15;
@@ -55,6 +60,9 @@ TForm3::TForm3(QWidget* owner)
     FitToControls();
     move(583, 164);
     FKeyPreview = new widgets::KeyPreview(this, [this](QKeyEvent* event) {
+        // The open context menu takes its own keys.
+        if (FContextMenu->isVisible())
+            return false;
         // Arrows are seen as keys, letters and the space bar as the
         // characters typed.
         return FormKeyDown(event) || FormKeyPress(event);
@@ -107,6 +115,11 @@ void TForm3::CreateControls()
     OnEvent(BitBtn1, &QPushButton::clicked, this, &TForm3::BitBtn1Click);
     OnEvent(BitBtn2, &QPushButton::clicked, this, &TForm3::BitBtn2Click);
     OnEvent(BitBtn3, &QPushButton::clicked, this, &TForm3::BitBtn3Click);
+
+    FContextMenu = new QMenu(this);
+    FContextMenu->setObjectName(QStringLiteral("ContextMenu"));
+    FSaveMarked = FContextMenu->addAction(QStringLiteral("Uložit označené jako novou lekci"));
+    OnEvent(FSaveMarked, &QAction::triggered, this, &TForm3::SaveMarkedClick);
 }
 
 // --- Size
@@ -186,6 +199,13 @@ void TForm3::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+void TForm3::contextMenuEvent(QContextMenuEvent* event)
+{
+    FSaveMarked->setEnabled(FSession.CanSaveMarked());
+    FContextMenu->popup(event->globalPos());
+    event->accept();
+}
+
 // --- Creation
 
 void TForm3::FormCreate()
@@ -246,10 +266,14 @@ void TForm3::PrevItem()
 // Shows what the session holds.
 void TForm3::Render()
 {
-    ST1->setText(encoding::FromAnsi(FSession.Question()));
+    // A line too long for its width is shown in a smaller font, and cut with
+    // "…" only when even the smallest is too wide; the window keeps its size.
+    const QString question = encoding::FromAnsi(FSession.Question());
+    ST1->setFittedLine(question, kSmallestLinePoints);
+    ST1->setAccessibleDescription(question);
     const QString answer = encoding::FromAnsi(FSession.Answer());
-    const bool revealed = !answer.isEmpty() && st2->text() != answer;
-    st2->setText(answer);
+    const bool revealed = !answer.isEmpty() && st2->accessibleDescription() != answer;
+    st2->setFittedLine(answer, kSmallestLinePoints);
     st2->setAccessibleDescription(answer);
     if (revealed) {
         // Screen readers announce the answer as soon as it shows.
@@ -291,6 +315,32 @@ void TForm3::BitBtn3Click()
         return;
     }
     FVoice->Speak(encoding::FromAnsi(english).toStdString());
+}
+
+void TForm3::SaveMarkedClick()
+{
+    const std::string course = Form1->Course();
+    if (course.empty()) {
+        dialogs::ShowMessage(QStringLiteral("Napiš název kurzu"));
+        return;
+    }
+    // The drill goes on as it is; the marks stay.
+    drill::SavedLessons saved;
+    try {
+        saved = FSession.SaveMarkedAsLessons(course, Form1->WordLessons(), Form1->PhraseLessons());
+    } catch (...) {
+        emit lessonsSaved(); // a lesson written before the failure counts
+        throw;
+    }
+    emit lessonsSaved();
+    QString text;
+    if (saved.words && saved.phrases)
+        text = QStringLiteral("Uloženo jako lekce %1 (slovíčka) a %2 (fráze).").arg(saved.words).arg(saved.phrases);
+    else if (saved.words || saved.phrases)
+        text = QStringLiteral("Uloženo jako lekce %1.").arg(saved.words ? saved.words : saved.phrases);
+    else
+        text = QStringLiteral("Nic nebylo uloženo: označeným položkám chybí anglický nebo český text.");
+    dialogs::ShowMessage(text);
 }
 
 bool TForm3::FormKeyDown(QKeyEvent* event)

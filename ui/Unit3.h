@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <memory>
 
+class QAction;
 class QKeyEvent;
+class QMenu;
 class QPushButton;
 namespace speech {
 class Voice;
@@ -45,11 +47,20 @@ public:
     // The drill as it stands (for inspection).
     const drill::DrillSession& Session() const { return FSession; }
 
+    // The context menu and its command "Uložit označené jako novou lekci".
+    QMenu* ContextMenu() const { return FContextMenu; }
+    QAction* SaveMarkedAction() const { return FSaveMarked; }
+
+signals:
+    // Lessons were written into the course: the main window counts again.
+    void lessonsSaved();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void CreateControls();
@@ -68,10 +79,13 @@ private:
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();
+    void SaveMarkedClick();
 
     drill::DrillSession FSession;          // the pool, FOrder, FCurrent and FRevealed
     std::unique_ptr<speech::Voice> FVoice; // null when it could not be created
     widgets::KeyPreview* FKeyPreview = nullptr;
+    QMenu* FContextMenu = nullptr;
+    QAction* FSaveMarked = nullptr;
 };
 
 extern TForm3* Form3;

@@ -76,18 +76,40 @@ void StaticText::setColor(const QColor& color)
     setPalette(p);
 }
 
-void StaticText::setFittedText(const QString& text)
+int StaticText::Room() const
+{
+    return contentsRect().width() - 2 * margin() - 2; // as QLabel leaves it
+}
+
+QFont StaticText::FittingFont(const QString& text, int smallestPixels)
 {
     if (!designFont_)
         designFont_ = font();
     QFont fitted = *designFont_;
-    const int room = contentsRect().width() - 2 * margin() - 2; // as QLabel leaves it
-    // Down a pixel at a time, to no less than 5 pixels.
-    for (int pixels = QFontInfo(fitted).pixelSize(); pixels > 5 && QFontMetrics(fitted).horizontalAdvance(text) > room;)
+    const int room = Room();
+    // Down a pixel at a time.
+    for (int pixels = QFontInfo(fitted).pixelSize();
+         pixels > smallestPixels && QFontMetrics(fitted).horizontalAdvance(text) > room;)
         fitted.setPixelSize(--pixels);
+    return fitted;
+}
+
+void StaticText::setFittedText(const QString& text)
+{
+    // A counter goes down to 5 pixels: a number cut short would be wrong.
+    const QFont fitted = FittingFont(text, 5);
     if (fitted != font())
         setFont(fitted);
     setText(text);
+}
+
+void StaticText::setFittedLine(const QString& text, int smallestPoints)
+{
+    const QFont fitted = FittingFont(text, DesignFont(smallestPoints, false).pixelSize());
+    if (fitted != font())
+        setFont(fitted);
+    const QFontMetrics metrics(fitted);
+    setText(metrics.horizontalAdvance(text) > Room() ? metrics.elidedText(text, Qt::ElideRight, Room()) : text);
 }
 
 void StaticText::mouseReleaseEvent(QMouseEvent* event)

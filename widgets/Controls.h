@@ -38,6 +38,10 @@ public:
     // otherwise in the largest smaller size that does: a long number stays
     // whole in a small counter.
     void setFittedText(const QString& text);
+    // The same for a line of text, down to smallestPoints (in the designed
+    // points, see DesignFont); a text too wide even then is cut to end in
+    // "…". text() then returns what is shown.
+    void setFittedLine(const QString& text, int smallestPoints);
 
 signals:
     void clicked();
@@ -46,6 +50,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The designed font, or the largest smaller one down to smallestPixels in
+    // which text fits the room; room() is the width the text may take.
+    QFont FittingFont(const QString& text, int smallestPixels);
+    int Room() const;
+
     QColor color_;
     std::optional<QFont> designFont_; // the font before any fitting
 };

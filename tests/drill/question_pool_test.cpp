@@ -191,12 +191,11 @@ TEST_F(QuestionPoolTest, NoCapOnTheNumberOfItems)
     ExpectFreshPass(pool);
 }
 
-TEST_F(QuestionPoolTest, MissingCourseFolderIsCreatedEmpty)
+TEST_F(QuestionPoolTest, MissingCourseFolderGivesAnEmptyPoolAndIsNotCreated)
 {
     const std::string missing = course.path() + "/nový";
     pool.BuildPool(PoolOptions{missing, 1, 3, true, true});
-    EXPECT_TRUE(fs::is_directory(missing));
-    EXPECT_TRUE(fs::is_empty(missing));
+    EXPECT_FALSE(fs::exists(missing)); // a drill only reads
     EXPECT_THAT(pool.Order(), ElementsAre(0));
     EXPECT_EQ(pool.RowCount(), 0);
     EXPECT_EQ(pool.Current(), 1);
@@ -588,29 +587,110 @@ TEST_F(DrillSessionTest, SpeechTextIsTheEnglishSideWhateverIsShown)
     EXPECT_EQ(session.SpeechText(), "dog");
 }
 
-TEST_F(DrillSessionTest, SpeechTextOfALongTextEndsAtAWordBeforeTheLimit)
+TEST_F(DrillSessionTest, SpeechTextIsTheWholeEnglishSide)
 {
-    const std::size_t limit = DrillSession::kSpokenLimit;
-    const std::string phrase = "the quick brown fox jumps over the lazy dog <emphasis>now</emphasis>";
+    // Speech bounds itself by time; the text is never cut, not even in markup.
     std::string words;
-    while (words.size() < 3 * limit)
+    while (words.size() < 5000)
         words += "word ";
-    std::string tagged(limit - 5, 'a');
-    tagged += " <break time=\"100s\"/> more";
-    struct Case {
-        std::string english;
-        std::string spoken;
-    };
-    const std::vector<Case> cases = {
-        {phrase, phrase},                                       // ordinary items as they are
-        {std::string(limit, 'a'), std::string(limit, 'a')},     // up to the limit
-        {words, words.substr(0, words.rfind(' ', limit - 1))},  // cut at a space
-        {std::string(limit + 1, 'a'), std::string(limit, 'a')}, // no space: at the limit
-        {tagged, std::string(limit - 5, 'a')},                  // never inside a tag
-    };
-    for (const Case& c : cases) {
-        course.Lesson("1.slo", c.english + ";cz\r\n");
+    for (const std::string& english :
+        {std::string("the quick brown fox <emphasis>now</emphasis>"), words + "<break time=\"100s\"/> end"}) {
+        course.Lesson("1.slo", english + ";cz\r\n");
         session.BuildPool(course.Range(1, 1), Direction::Czech);
-        EXPECT_EQ(session.SpeechText(), c.spoken);
+        EXPECT_EQ(session.SpeechText(), english);
     }
+}
+
+// --- keeping the marked items
+
+namespace {
+
+std::vector<std::string> MarkedEnglish(const QuestionPool& pool, storage::LessonKind kind)
+{
+    std::vector<std::string> texts;
+    for (const storage::Item& item : pool.MarkedItems(kind))
+        texts.push_back(item.english);
+    return texts;
+}
+
+} // namespace
+
+TEST_F(QuestionPoolTest, MarkedItemsKeepTheKindOfTheirLessonAcrossRepeatPasses)
+{
+    using storage::LessonKind;
+    course.Tagged("1.slo", 3);
+    course.Tagged("1.fra", 2);
+    course.Tagged("2.slo", 2);
+    pool.BuildPool(course.Range(1, 2));
+    // Rows 1-3: 1.slo, 4-5: 1.fra, 6-7: 2.slo.
+    for (const std::int32_t r : {7, 2, 5, 4, 2})
+        pool.SetMark(r, true);
+    EXPECT_EQ(pool.MarkedCount(), 4);
+    EXPECT_THAT(MarkedEnglish(pool, LessonKind::Words), ElementsAre("1.slo 2", "2.slo 2"));
+    EXPECT_THAT(MarkedEnglish(pool, LessonKind::Phrases), ElementsAre("1.fra 1", "1.fra 2"));
+    EXPECT_EQ(pool.MarkedItems(LessonKind::Phrases)[0], (storage::Item{"1.fra 1", "1.fra cz 1"}));
+    pool.SetMark(4, false);
+    pool.SetMark(4, false);
+    EXPECT_EQ(pool.MarkedCount(), 3);
+
+    ASSERT_TRUE(pool.StartRepeatPass());
+    EXPECT_EQ(pool.MarkedCount(), 0);
+    EXPECT_TRUE(pool.MarkedItems(LessonKind::Words).empty());
+    // Rows now: 1.slo 2, 1.fra 2, 2.slo 2, each with the kind it was read as.
+    for (std::int32_t r = 1; r <= 3; ++r)
+        pool.SetMark(r, true);
+    EXPECT_EQ(pool.Row(2).kind, LessonKind::Phrases);
+    EXPECT_TRUE(pool.Row(2).marked);
+    EXPECT_THAT(MarkedEnglish(pool, LessonKind::Words), ElementsAre("1.slo 2", "2.slo 2"));
+    EXPECT_THAT(MarkedEnglish(pool, LessonKind::Phrases), ElementsAre("1.fra 2"));
+}
+
+TEST_F(DrillSessionTest, MarkedItemsAreSavedAsTheNextFreeLessonOfTheirKind)
+{
+    course.Lesson("1.slo", "dog;pes\r\ncat;ko\xE8ka\r\nhouse\r\n");
+    course.Lesson("1.fra", "Good morning;Dobr\xE9 r\xE1no\r\n");
+    course.Lesson("2.SLO", "taken;obsazeno\r\n");
+    session.BuildPool(course.Range(1, 1), Direction::English);
+    EXPECT_FALSE(session.CanSaveMarked());
+    QuestionPool& pool = session.Pool();
+    for (std::int32_t r = 1; r <= pool.RowCount(); ++r)
+        pool.SetMark(r, pool.Row(r).english != "cat");
+    ASSERT_TRUE(session.CanSaveMarked());
+    const std::vector<std::int32_t> order = pool.Order();
+    const std::int32_t current = pool.Current();
+
+    // The course as typed in another letter case is the same folder.
+    const std::string typed = fs::path(course.path()).parent_path() / "KURZ";
+    const drill::SavedLessons saved = session.SaveMarkedAsLessons(typed, 1, 1);
+    EXPECT_EQ(saved.words, 3); // 2 is taken, as 2.SLO
+    EXPECT_EQ(saved.phrases, 2);
+    // As the editor writes: complete items only ("house" has no Czech side).
+    EXPECT_EQ(testsupport::ReadFile(course.path() + "/3.slo"), "dog;pes\r\n");
+    EXPECT_EQ(testsupport::ReadFile(course.path() + "/2.fra"), "Good morning;Dobr\xE9 r\xE1no\r\n");
+    // The drill goes on as it was, marks and all.
+    EXPECT_EQ(pool.MarkedCount(), 3);
+    EXPECT_EQ(pool.Order(), order);
+    EXPECT_EQ(pool.Current(), current);
+}
+
+TEST_F(DrillSessionTest, SavingMarkedItemsWritesNoLessonWithoutACompleteItem)
+{
+    course.Lesson("1.slo", "house\r\ndog;pes\r\n");
+    course.Lesson("1.fra", "Hello;Ahoj\r\n");
+    session.BuildPool(course.Range(1, 1), Direction::English);
+    session.Pool().SetMark(1, true); // "house" alone among the words
+    EXPECT_EQ(session.SaveMarkedAsLessons(course.path(), 1, 1).words, 0);
+    EXPECT_EQ(session.SaveMarkedAsLessons("", 1, 1).words, 0); // no course: nothing anywhere
+    EXPECT_EQ(testsupport::Entries(course.path()), (std::vector<std::string>{"1.fra", "1.slo"}));
+
+    // A course whose folder is gone gets it again, as the editor's saves do.
+    session.Pool().SetMark(2, true);
+    const std::string gone = course.path() + "/novy";
+    EXPECT_EQ(session.SaveMarkedAsLessons(gone, 0, 0).words, 1);
+    EXPECT_EQ(testsupport::ReadFile(gone + "/1.slo"), "dog;pes\r\n");
+    // Saved again before a recount: the next number that is free.
+    const drill::SavedLessons again = session.SaveMarkedAsLessons(gone, 0, 0);
+    EXPECT_EQ(again.words, 2);
+    EXPECT_EQ(again.phrases, 0);
+    EXPECT_EQ(testsupport::Entries(gone), (std::vector<std::string>{"1.slo", "2.slo"}));
 }

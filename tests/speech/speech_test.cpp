@@ -100,6 +100,22 @@ TEST(Speech, BreakMarkupIsObeyedNotReadOut)
     EXPECT_NEAR(paused.voiced, plain.voiced, 0.25);
 }
 
+TEST(Speech, SynthesisEndsAfterThirtySecondsOfSound)
+{
+    // Synthesised at many times the speed of speech: without the bound this
+    // would make 100 s of sound; with it the call returns at once.
+    const Sound paused = Speak("one <break time=\"100s\"/> two");
+    EXPECT_NEAR(paused.seconds, Voice::kLongestSpeechSeconds, 0.01);
+    std::string words;
+    while (words.size() < 20000)
+        words += "the quick brown fox jumps over the lazy dog ";
+    EXPECT_NEAR(Speak(words).seconds, Voice::kLongestSpeechSeconds, 0.01);
+    // Shorter texts whole, as before.
+    const Sound phrase = Speak("Excuse me, could you tell me how to get to the railway station, please?");
+    EXPECT_GT(phrase.seconds, 2.0);
+    EXPECT_LT(phrase.seconds, 8.0);
+}
+
 TEST(Speech, EmptyTextDoesNothing)
 {
     Voice voice(Voice::Output::Buffer);
@@ -170,6 +186,25 @@ TEST(SpeechDeathTest, PlaybackReachesTheSoundDevice)
     });
 }
 
+TEST(SpeechDeathTest, PlaybackEndsAfterThirtySecondsOfSound)
+{
+    IN_FRESH_PROCESS({
+        testsupport::TempDir home;
+        const std::string capture = home / "capture.raw";
+        // Straight into a file, which holds all that was played once the
+        // device has drained; the null device takes sound as fast as it comes.
+        testsupport::WriteFile(home / ".asoundrc",
+            "pcm.!default { type file; slave.pcm \"null\"; file \"" + capture + "\"; format \"raw\" }\n");
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("PULSE_SERVER", "unix:/nonexistent", 1);
+        Voice voice(Voice::Output::Playback);
+        voice.Speak("one <break time=\"100s\"/> two");
+        const double seconds = double(testsupport::ReadFile(capture).size()) / 2 / voice.SampleRate();
+        Require(seconds > Voice::kLongestSpeechSeconds - 0.5 && seconds <= Voice::kLongestSpeechSeconds,
+            "played " + std::to_string(seconds) + " s");
+    });
+}
+
 TEST(SpeechDeathTest, MissingSoundDeviceRaisesWhenSpeaking)
 {
     IN_FRESH_PROCESS({
@@ -183,8 +218,8 @@ TEST(SpeechDeathTest, MissingSoundDeviceRaisesWhenSpeaking)
             voice.Speak("hello");
             Require(false, "speaking without a device succeeded");
         } catch (const SpeechError& e) {
-            const std::string message = e.what();
-            Require(message.find("audio device") != std::string::npos, "message gives the reason: " + message);
+            Require(e.failure() == SpeechError::Failure::NoDevice, std::string("a missing device: ") + e.what());
+            Require(!e.reason().empty(), "the reason is given");
         }
     });
 }

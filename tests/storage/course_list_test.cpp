@@ -187,6 +187,29 @@ TEST_F(CourseList, TheCurrentListIsWhatIsOnDiskNow)
     EXPECT_EQ(unreadable->code(), EACCES);
 }
 
+TEST(CourseListAdding, KeepsTheDiskThenWhatOnlyTheBoxShowsThenTheNewName)
+{
+    struct Case {
+        const char* name;
+        Names onDisk, shown, expected;
+    };
+    const Case cases[] = {
+        {"same list", {"A", "B"}, {"A", "B"}, {"A", "B", "N"}},
+        {"list deleted", {}, {"A", "B"}, {"A", "B", "N"}},
+        {"another copy added", {"A", "T", "B"}, {"A", "B"}, {"A", "T", "B", "N"}},
+        {"shorter list written", {"B", "T"}, {"A", "B", "C"}, {"B", "T", "A", "C", "N"}},
+        {"a name shown twice", {"G"}, {"G", "X", "G"}, {"G", "X", "G", "N"}},
+        {"bytes, not letters", {"kurz", "Kurz "}, {"Kurz", "kurz"}, {"kurz", "Kurz ", "Kurz", "N"}},
+        {"empty names", {"", "A"}, {"", "", "A"}, {"", "A", "", "N"}},
+        {"the new name is listed already", {"A"}, {"A"}, {"A", "A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string added = c.expected.back();
+        EXPECT_EQ(storage::ListWithAddedCourse(c.onDisk, c.shown, added), c.expected);
+    }
+}
+
 TEST_F(CourseList, OnlyAnEmptyCourseFolderIsRemoved)
 {
     ASSERT_TRUE(storage::CreateCourseFolder("Empty"));

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -274,6 +275,30 @@ TEST_F(LessonFiles, LessonExistsForAnyEntryOfThatName)
         EXPECT_TRUE(storage::LessonExists(course + name)) << name;
     EXPECT_FALSE(storage::LessonExists(course + "/1.fra"));
     EXPECT_FALSE(storage::LessonExists("missing/1.slo"));
+}
+
+TEST_F(LessonFiles, NextFreeLessonNumberSkipsTakenNumbersInAnyLetterCase)
+{
+    std::filesystem::create_directory("Kurz");
+    for (const char* name : {"1.slo", "2.slo", "4.SLO", "5.slo", "4.fra", "7.fra"})
+        WriteFile(std::string("Kurz/") + name, "a;b\r\n");
+    const struct {
+        std::int32_t count;
+        LessonKind kind;
+        std::int32_t number;
+    } cases[] = {
+        {2, LessonKind::Words, 3},   // the number after the counted ones is free
+        {3, LessonKind::Words, 6},   // 4.SLO and 5.slo are taken
+        {0, LessonKind::Words, 3},   // 1 and 2 are taken
+        {3, LessonKind::Phrases, 5}, // 4.fra is taken
+        {5, LessonKind::Phrases, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << (c.kind == LessonKind::Words ? " words" : " phrases"));
+        EXPECT_EQ(storage::NextFreeLessonNumber("Kurz", c.kind, c.count), c.number);
+        EXPECT_EQ(storage::NextFreeLessonNumber("KURZ", c.kind, c.count), c.number); // the course in any case too
+    }
+    EXPECT_EQ(storage::NextFreeLessonNumber("chybi", LessonKind::Words, 4), 5); // no folder: nothing taken
 }
 
 TEST_F(LessonFiles, EnsureCourseFolderCreatesOneLevelOnly)

@@ -7,7 +7,9 @@
 #include "widgets/Controls.h"
 #include "widgets/SpinEdit.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QWindow>
 #include <QRadioButton>
@@ -183,6 +185,28 @@ TEST_F(DrillWindowTest, DesignedWindowSettledAndFixed)
     drill.close();
     EXPECT_FALSE(drill.isVisible());
     EXPECT_EQ(Form3, &drill);
+}
+
+TEST_F(DrillWindowTest, LongTextsShowWholeInASmallerFontWithinTheFittedWindow)
+{
+    const std::string phrase = "Excuse me, could you tell me how to get to the railway station, please?";
+    const std::string czech = "Promi\xf2te, jak se dostanu na n\xe1"
+                              "dra\x9e\xed, pros\xedm?";
+    MakeCourse({{"1.fra", (phrase + ";" + czech + "\r\n").c_str()}});
+    Start();
+    form->RG3->setItemIndex(1); // English questions
+    Test();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form3));
+    const QSize fitted = Form3->size();
+    const QRect line = Form3->ST1->geometry();
+    EXPECT_EQ(Look().question, QString::fromStdString(phrase));
+    EXPECT_LT(Form3->ST1->font().pixelSize(), widgets::DesignFont(12, true).pixelSize());
+    EXPECT_GE(Form3->ST1->font().pixelSize(), widgets::DesignFont(8, true).pixelSize());
+    Char(' ');
+    EXPECT_EQ(Look().answer, QStringLiteral("Promiňte, jak se dostanu na nádraží, prosím?"));
+    EXPECT_EQ(Form3->st2->font().pixelSize(), widgets::DesignFont(12, true).pixelSize()); // it fits as designed
+    EXPECT_EQ(Form3->size(), fitted);
+    EXPECT_EQ(Form3->ST1->geometry(), line);
 }
 
 TEST_F(DrillWindowTest, ArrowTilesAreOneTileTurnedHalfAround)
@@ -451,12 +475,11 @@ TEST_F(DrillWindowTest, EmptyOrderOpensAndTheFirstStepEndsIt)
     struct Case {
         const char* name;
         QString course;
-        bool folderExpected;
     };
     const Case cases[] = {
-        {"no lesson file", QStringLiteral("kurz"), true},
-        {"missing course folder", QStringLiteral("novy"), true},
-        {"empty course box", QString(), false},
+        {"no lesson file", QStringLiteral("kurz")},
+        {"missing course folder", QStringLiteral("novy")},
+        {"empty course box", QString()},
     };
     MakeCourse({{"2.slo", "dog;pes\r\n"}});
     Start();
@@ -479,10 +502,8 @@ TEST_F(DrillWindowTest, EmptyOrderOpensAndTheFirstStepEndsIt)
         Click(Form3->BitBtn3); // nothing to speak
         Click(Form3->BitBtn2);
         EXPECT_FALSE(Form3->isVisible());
-        if (c.folderExpected)
-            EXPECT_TRUE(fs::is_directory(File(c.course.toStdString())));
-        else
-            EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), entries);
+        // The drill only reads: no folder is made for a missing course.
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), entries);
     }
     EXPECT_TRUE(shown.empty());
 }
@@ -547,6 +568,74 @@ TEST_F(DrillWindowTest, WithoutASpeechEngineTheSpeakButtonReportsEachTime)
     }
     // Nothing else changed: the drill ran its pass to the end.
     EXPECT_FALSE(Form3->isVisible());
+}
+
+TEST_F(DrillWindowTest, ContextMenuKeepsTheMarkedItemsAsNewLessons)
+{
+    MakeCourse({{"1.slo", kThreeFile}, {"1.fra", "Good morning;Dobr\xE9 r\xE1no\r\n"}});
+    Start();
+    Test();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form3)); // a right-click goes through the window
+    QMenu* menu = Form3->ContextMenu();
+    QAction* save = Form3->SaveMarkedAction();
+    // Through the window, as the platform delivers it: the right button then
+    // asks for a context menu.
+    const auto rightClick = [](QWidget* where) {
+        const QPoint at = where->mapTo(Form3, where->rect().center());
+        QTest::mouseClick(Form3->windowHandle(), Qt::RightButton, {}, at);
+    };
+    const auto choose = [&] {
+        ASSERT_TRUE(menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(save).center());
+        EXPECT_FALSE(menu->isVisible());
+    };
+
+    // Nothing marked: the command is there, disabled.
+    rightClick(Form3->ST1);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(save->text(), QStringLiteral("Uložit označené jako novou lekci"));
+    EXPECT_FALSE(save->isEnabled());
+    Key(Qt::Key_Space, QStringLiteral(" ")); // the open menu takes the keys
+    EXPECT_EQ(Look().answer, QString());
+    menu->hide();
+
+    // Every item of the pass marked, then saved: words and phrases apart.
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            Char('d');
+        Char(' ');
+        Char(' ');
+    }
+    const View before = Look();
+    ASSERT_TRUE(before.yellow);
+    rightClick(Form3->st2);
+    EXPECT_TRUE(save->isEnabled());
+    choose();
+    EXPECT_EQ(Messages(dialogs::Kind::Message),
+        std::vector<QString>{QStringLiteral("Uloženo jako lekce 2 (slovíčka) a 2 (fráze).")});
+    EXPECT_EQ(testsupport::ReadFile(File("kurz/2.slo")), kThreeFile); // in lesson and line order
+    EXPECT_EQ(testsupport::ReadFile(File("kurz/2.fra")), "Good morning;Dobr\xE9 r\xE1no\r\n");
+    EXPECT_EQ(form->st1->text(), QStringLiteral("2")); // counted again
+    EXPECT_EQ(form->ST2->text(), QStringLiteral("2"));
+    // The drill goes on, marks and all.
+    EXPECT_TRUE(Form3->isVisible());
+    const View after = Look();
+    EXPECT_EQ(after.question, before.question);
+    EXPECT_EQ(after.position, QStringLiteral("4"));
+    EXPECT_TRUE(after.yellow);
+    EXPECT_EQ(Form3->Session().Pool().MarkedCount(), 4);
+
+    // One kind only: its number alone.
+    shown.clear();
+    Char('d'); // the repeat pass of the four
+    Char(' ');
+    Char(' ');
+    const bool phrase = Form3->Session().Pool().CurrentItem()->kind == storage::LessonKind::Phrases;
+    rightClick(Form3);
+    choose();
+    EXPECT_EQ(Messages(dialogs::Kind::Message), std::vector<QString>{QStringLiteral("Uloženo jako lekce 3.")});
+    EXPECT_EQ((phrase ? form->ST2 : form->st1)->text(), QStringLiteral("3"));
+    EXPECT_EQ((phrase ? form->st1 : form->ST2)->text(), QStringLiteral("2"));
 }
 
 } // namespace

@@ -35,13 +35,32 @@ TEST(FailureText, FileSystemFailuresInCzechAfterThePath)
     EXPECT_EQ(TextOf(storage::StorageError("", ENOSPC)), QStringLiteral("Na disku není dost místa."));
 }
 
-TEST(FailureText, SpeechFailuresInCzechFollowedByTheEnginesReason)
+TEST(FailureText, SpeechFailuresAreOneCzechSentence)
 {
     using Failure = speech::SpeechError::Failure;
-    EXPECT_EQ(TextOf(speech::SpeechError(Failure::Start, "Error processing file 'phontab': No such file")),
-        QStringLiteral("Hlasový výstup se nepodařilo spustit.\nError processing file 'phontab': No such file"));
-    EXPECT_EQ(TextOf(speech::SpeechError(Failure::Speak, "Failed to open audio device")),
-        QStringLiteral("Text se nepodařilo přečíst nahlas.\nFailed to open audio device"));
+    const struct {
+        Failure failure;
+        const char* reason;
+        const char* text;
+    } cases[] = {
+        // The common causes have a Czech reason and no English one.
+        {Failure::NoDevice, "Connection refused",
+            "Text nelze číst nahlas, protože není k dispozici žádné zvukové zařízení."},
+        {Failure::Start, "Error processing file 'phontab': No such file",
+            "Text nelze číst nahlas, protože chybí data hlasů programu espeak-ng."},
+        {Failure::NoVoice, "Voice not found", "Text nelze číst nahlas, protože chybí data anglického hlasu."},
+        {Failure::NotInstalled, "libespeak-ng.so.1: cannot open shared object file",
+            "Text nelze číst nahlas, protože není nainstalován program espeak-ng."},
+        // The others: the engine's text follows.
+        {Failure::Speak, "Internal error", "Text se nepodařilo přečíst nahlas: Internal error."},
+        {Failure::Output, "Out of memory.", "Hlasový výstup se nepodařilo připravit: Out of memory."},
+        {Failure::Speak, "", "Text se nepodařilo přečíst nahlas."},
+    };
+    for (const auto& c : cases) {
+        const QString text = TextOf(speech::SpeechError(c.failure, c.reason));
+        EXPECT_EQ(text, QString::fromUtf8(c.text));
+        EXPECT_FALSE(text.contains(u'\n'));
+    }
     EXPECT_EQ(TextOf(std::runtime_error("Hlasový výstup není k dispozici")),
         QStringLiteral("Hlasový výstup není k dispozici"));
 }

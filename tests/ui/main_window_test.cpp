@@ -16,6 +16,7 @@
 #include <QScreen>
 
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -275,6 +276,36 @@ TEST_F(MainWindowTest, NewCourseAddsToTheListAsItIsOnDisk)
     EXPECT_TRUE(shown.empty());
 }
 
+TEST_F(MainWindowTest, NewCourseNeverShrinksTheList)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> onDisk; // dir.txt just before "Nový"; none: deleted
+        std::string written;
+    };
+    const Case cases[] = {
+        {"list deleted", std::nullopt, "Alfa\r\nBeta\r\nGama\r\n"},
+        {"shorter list written", "Beta\nCizi\n", "Beta\r\nCizi\r\nAlfa\r\nGama\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(File("dir.txt"), "Alfa\r\nBeta\r\n");
+        Start();
+        if (c.onDisk)
+            WriteFile(File("dir.txt"), *c.onDisk);
+        else
+            fs::remove(File("dir.txt"));
+        form->CB1->lineEdit()->clear();
+        Type(form->CB1, "Gama");
+        QTest::mouseClick(form->Button6, Qt::LeftButton);
+        EXPECT_EQ(ReadFile(File("dir.txt")), c.written);
+        EXPECT_EQ(ListedCourses(), QString::fromStdString(c.written).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+        EXPECT_TRUE(shown.empty());
+        form.reset();
+        fs::remove(File("Gama"));
+    }
+}
+
 TEST_F(MainWindowTest, ACourseListThatCannotBeReadIsNeverReplaced)
 {
     const std::string list = "Mine\r\nOther\r\n";
@@ -354,22 +385,27 @@ TEST_F(MainWindowTest, RangeBoxShowsAndHidesKeepingItsValue)
     EXPECT_EQ(form->Ele2->text(), "7");
 }
 
-TEST_F(MainWindowTest, LetterTStartsTheTestAndThenReachesTheFocusedControl)
+TEST_F(MainWindowTest, LetterTIsPartOfACourseNameAndStartsTheTestElsewhere)
 {
     Start();
     form->CB1->lineEdit()->clear();
-    Type(form->CB1, "ku");
-    ASSERT_FALSE(Form3->isVisible());
-    Type(form->CB1, "t");
-    EXPECT_TRUE(Form3->isVisible());
-    EXPECT_EQ(form->CB1->currentText(), "kut");
+    Type(form->CB1, QStringLiteral("CesTování"));
+    EXPECT_FALSE(Form3->isVisible());
+    EXPECT_EQ(form->CB1->currentText(), QStringLiteral("CesTování"));
+    // No drill ran on a half-typed name, so no folder was made for one.
+    EXPECT_EQ(testsupport::Entries(dir.path()), std::vector<std::string>{"dir.txt"});
+    EXPECT_TRUE(form->Button6->isEnabled());
 
-    Form3->hide();
+    // Anywhere else the letter starts a drill and then reaches the control.
     const int beeps = widgets::BeepCount();
     Type(form->ELe1, "T");
     EXPECT_TRUE(Form3->isVisible());
     EXPECT_EQ(form->ELe1->text(), "1"); // the number box refuses the letter
     EXPECT_EQ(widgets::BeepCount(), beeps + 1);
+    Form3->hide();
+    Type(form->Button7, "t");
+    EXPECT_TRUE(Form3->isVisible());
+    EXPECT_FALSE(AboutBox->isVisible());
 }
 
 // --- keys as on Windows
@@ -425,7 +461,7 @@ TEST_F(MainWindowTest, AltWithALetterTypesNothingAndStartsNoDrill)
     EXPECT_EQ(form->CB1->currentText(), "ku");
     EXPECT_FALSE(Form3->isVisible());
     testsupport::PressKey(form->CB1, Qt::Key_T, Qt::ShiftModifier, QStringLiteral("T"));
-    EXPECT_TRUE(Form3->isVisible());
+    EXPECT_FALSE(Form3->isVisible());
     EXPECT_EQ(form->CB1->currentText(), "kuT");
 }
 
@@ -440,9 +476,9 @@ TEST_F(MainWindowTest, LetterTWithTheCourseListOpen)
     form->CB1->showPopup();
     ASSERT_TRUE(form->CB1->view()->isVisible());
     // The key goes where a user's key goes: to the list that has dropped down.
+    // The box has the focus, so the letter goes to the name.
     testsupport::PressKey(QApplication::focusWidget(), Qt::Key_T, Qt::NoModifier, QStringLiteral("t"));
-    EXPECT_TRUE(Form3->isVisible()); // the drill of "kurz", as the box said before the key
-    EXPECT_EQ(Form3->Session().CountText(), "1");
+    EXPECT_FALSE(Form3->isVisible());
     EXPECT_FALSE(form->CB1->view()->isVisible());
     EXPECT_EQ(form->CB1->currentText(), "kurzt");
     EXPECT_EQ(Counts(), std::make_pair(QString("0"), QString("0"))); // a change of the box
