@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace storage::fileio {
@@ -453,27 +454,90 @@ bool CopyAttributes(int from, int to)
 // --- the journal of an in-place save
 
 // Tells a torn file from a whole one. Not a cryptographic hash: it only has
-// to see that bytes differ, eight at a time.
-std::uint64_t Checksum(std::string_view bytes)
-{
-    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15;
-    std::uint64_t h = 0x243F6A8885A308D3 ^ bytes.size();
-    const auto mix = [&h](std::uint64_t word) {
-        h = (h ^ word) * kMultiplier;
-        h ^= h >> 29;
-    };
-    std::size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + at, 8);
-        mix(word);
+// to see that bytes differ, eight at a time. Taken in pieces, as a sink hands
+// them on: every piece but the last a multiple of eight bytes.
+class Checksum {
+public:
+    explicit Checksum(std::size_t size)
+        : h_(0x243F6A8885A308D3 ^ size)
+    {
     }
-    std::uint64_t tail = 0;
-    if (at < bytes.size())
-        std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
-    mix(tail);
-    return h;
+    void Add(std::string_view bytes)
+    {
+        if (tailSize_ != 0)
+            throw std::logic_error("a checksum's piece after its tail");
+        std::size_t at = 0;
+        for (; at + 8 <= bytes.size(); at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + at, 8);
+            Mix(word);
+        }
+        tailSize_ = bytes.size() - at;
+        if (tailSize_ != 0)
+            std::memcpy(&tail_, bytes.data() + at, tailSize_);
+    }
+    std::uint64_t Value()
+    {
+        Mix(tail_);
+        return h_;
+    }
+
+private:
+    void Mix(std::uint64_t word)
+    {
+        constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15;
+        h_ = (h_ ^ word) * kMultiplier;
+        h_ ^= h_ >> 29;
+    }
+
+    std::uint64_t h_;
+    std::uint64_t tail_ = 0;
+    std::size_t tailSize_ = 0;
+};
+
+std::uint64_t ChecksumOf(std::string_view bytes)
+{
+    Checksum sum(bytes.size());
+    sum.Add(bytes);
+    return sum.Value();
 }
+
+std::uint64_t ChecksumOf(const ByteSource& bytes)
+{
+    Checksum sum(bytes.Size());
+    ByteSink sink(bytes.Size(), [&sum](std::string_view chunk) { sum.Add(chunk); });
+    bytes.Produce(sink);
+    sink.Finish();
+    return sum.Value();
+}
+
+// Writes bytes at fd from its start; step, when given, after every chunk.
+void WriteAllFrom(int fd, const ByteSource& bytes, const std::string& path, std::optional<SaveStep> step = {})
+{
+    off_t at = 0;
+    ByteSink sink(bytes.Size(), [&](std::string_view chunk) {
+        WriteAllAt(fd, chunk, at, path);
+        at += static_cast<off_t>(chunk.size());
+        if (step)
+            Step(*step);
+    });
+    bytes.Produce(sink);
+    sink.Finish();
+}
+
+// One piece of bytes at hand.
+class ViewSource final : public ByteSource {
+public:
+    explicit ViewSource(std::string_view bytes)
+        : bytes_(bytes)
+    {
+    }
+    std::size_t Size() const override { return bytes_.size(); }
+    void Produce(ByteSink& sink) const override { sink.Put(bytes_); }
+
+private:
+    std::string_view bytes_;
+};
 
 // A journal is this text header, an empty line and the old bytes.
 constexpr std::string_view kJournalMagic = "lexidril journal 1\n";
@@ -536,7 +600,7 @@ std::optional<JournalHeader> ParseJournal(std::string_view data, std::string_vie
             return std::nullopt;
     }
     old = data.substr(end + 2);
-    if (!fields.empty() || old.size() != header.oldSize || Checksum(old) != header.oldSum)
+    if (!fields.empty() || old.size() != header.oldSize || ChecksumOf(old) != header.oldSum)
         return std::nullopt;
     return header;
 }
@@ -581,11 +645,11 @@ int TryWriteJournal(const std::string& folder, const std::string& stem, const st
 // Keeps the old bytes of the file (st) in a journal, flushed, and returns the
 // journal's path: beside the file, or in JournalFolder() where its folder
 // takes no new file.
-std::string WriteJournal(const PathParts& parts, const struct stat& st, std::string_view old, std::string_view bytes,
+std::string WriteJournal(const PathParts& parts, const struct stat& st, std::string_view old, const ByteSource& bytes,
     const std::string& path)
 {
     const std::string header = JournalText({static_cast<std::uint64_t>(st.st_dev),
-        static_cast<std::uint64_t>(st.st_ino), old.size(), Checksum(old), bytes.size(), Checksum(bytes)});
+        static_cast<std::uint64_t>(st.st_ino), old.size(), ChecksumOf(old), bytes.Size(), ChecksumOf(bytes)});
     std::string journal = parts.folder + "/" + JournalName(parts.name);
     const int error = TryWriteJournal(parts.folder, TemporaryStem(parts.name), journal, st, header, old, path);
     if (error == 0)
@@ -652,7 +716,7 @@ bool RecoverFromJournal(const std::string& journal, int fd, const struct stat& s
         return false;
     }
     const std::string now = ReadFromStart(fd, path);
-    const bool whole = (now.size() == header->newSize && Checksum(now) == header->newSum) || now == old;
+    const bool whole = (now.size() == header->newSize && ChecksumOf(now) == header->newSum) || now == old;
     if (!whole) {
         struct stat writable;
         const int writeFd = OpenFileOfOurs(target, O_WRONLY, writable, path);
@@ -701,7 +765,7 @@ bool TakeOverIdentity(int fd, const struct stat& old, const std::string& path)
 // is to be written in place instead. old (open at oldFd) is the file it
 // replaces, if any.
 std::optional<FileStamp> Replace(const std::string& target, const PathParts& parts, const std::string& stem, int oldFd,
-    const struct stat* old, std::string_view bytes, const std::string& path)
+    const struct stat* old, const ByteSource& bytes, const std::string& path)
 {
     TempFile temp(parts.folder, stem);
     if (const int error = temp.Create(); error != 0) {
@@ -712,7 +776,7 @@ std::optional<FileStamp> Replace(const std::string& target, const PathParts& par
     Step(SaveStep::TemporaryCreated);
     if (old && (!TakeOverIdentity(temp.fd(), *old, path) || !CopyAttributes(oldFd, temp.fd())))
         return std::nullopt;
-    WriteAllAt(temp.fd(), bytes, 0, path);
+    WriteAllFrom(temp.fd(), bytes, path);
     SyncFd(temp.fd(), path);
     Step(SaveStep::TemporaryWritten);
     const FileStamp stamp = temp.Publish(target, path);
@@ -721,14 +785,12 @@ std::optional<FileStamp> Replace(const std::string& target, const PathParts& par
     return stamp;
 }
 
-constexpr std::size_t kInPlaceStep = std::size_t{1} << 20;
-
 // Rewrites target in place, its old bytes kept in a journal meanwhile. The
 // new bytes go over the old ones before the file is cut to their length:
 // until then nothing of the old file is lost that is not already replaced,
 // and the old blocks stay allocated, so writing the old bytes back fits even
 // on a full disk.
-FileStamp WriteInPlace(const std::string& target, const PathParts& parts, std::string_view bytes,
+FileStamp WriteInPlace(const std::string& target, const PathParts& parts, const ByteSource& bytes,
     const std::string& path)
 {
     struct stat st;
@@ -748,11 +810,9 @@ FileStamp WriteInPlace(const std::string& target, const PathParts& parts, std::s
     const std::string journal = readable ? WriteJournal(parts, st, old, bytes, path) : std::string();
 
     try {
-        for (std::size_t at = 0; at < bytes.size(); at += kInPlaceStep) {
-            WriteAllAt(fd, bytes.substr(at, kInPlaceStep), static_cast<off_t>(at), path);
-            Step(SaveStep::InPlaceWritten);
-        }
-        TruncateFd(fd, static_cast<off_t>(bytes.size()), path);
+        // The sink hands on one MiB at a time.
+        WriteAllFrom(fd, bytes, path, SaveStep::InPlaceWritten);
+        TruncateFd(fd, static_cast<off_t>(bytes.Size()), path);
         Step(SaveStep::InPlaceCut);
         SyncFd(fd, path);
         Step(SaveStep::InPlaceFlushed);
@@ -805,6 +865,58 @@ std::size_t ReadSome(int fd, char* buffer, std::size_t size, const std::string& 
     }
 }
 
+ByteSink::ByteSink(std::size_t size, std::function<void(std::string_view)> take)
+    : size_(size)
+    , take_(std::move(take))
+    , buffer_(std::make_unique_for_overwrite<char[]>(std::min(size, kChunk)))
+    , at_(buffer_.get())
+    , end_(at_ + std::min(size, kChunk))
+{
+}
+
+ByteSink::~ByteSink() = default;
+
+void ByteSink::PutLong(std::string_view bytes)
+{
+    char* const buffer = buffer_.get();
+    while (!bytes.empty()) {
+        if (at_ == buffer && bytes.size() >= kChunk) {
+            Take(bytes.substr(0, kChunk));
+            bytes.remove_prefix(kChunk);
+            continue;
+        }
+        const std::size_t room = static_cast<std::size_t>(end_ - at_);
+        if (room == 0) // a buffer shorter than a chunk is full only at the end
+            throw std::logic_error("more bytes than announced");
+        const std::size_t n = std::min(room, bytes.size());
+        std::memcpy(at_, bytes.data(), n);
+        at_ += n;
+        bytes.remove_prefix(n);
+        if (at_ - buffer == static_cast<std::ptrdiff_t>(kChunk)) {
+            Take({buffer, kChunk});
+            at_ = buffer;
+        }
+    }
+}
+
+void ByteSink::Take(std::string_view chunk)
+{
+    if (chunk.size() > size_ - taken_)
+        throw std::logic_error("more bytes than announced");
+    taken_ += chunk.size();
+    take_(chunk);
+}
+
+void ByteSink::Finish()
+{
+    if (at_ != buffer_.get()) {
+        Take({buffer_.get(), static_cast<std::size_t>(at_ - buffer_.get())});
+        at_ = buffer_.get();
+    }
+    if (taken_ != size_)
+        throw std::logic_error("fewer bytes than announced");
+}
+
 FileCloser::~FileCloser()
 {
     CloseQuietly(fd_);
@@ -821,6 +933,11 @@ std::string ReadWholeFile(const std::string& path, FileStamp* stamp)
 }
 
 FileStamp WriteWholeFile(const std::string& path, std::string_view bytes)
+{
+    return WriteWholeFile(path, ViewSource(bytes));
+}
+
+FileStamp WriteWholeFile(const std::string& path, const ByteSource& bytes)
 {
     const std::string target = ResolveTarget(path);
     const PathParts parts = SplitPath(target);

@@ -3,6 +3,10 @@
 // lesson files and the course list. Internal to the storage library.
 #include "storage/FileStamp.h"
 
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +47,64 @@ public:
 
 private:
     int fd_;
+};
+
+// Where a ByteSource puts its bytes. They are gathered and handed on in
+// chunks of kChunk bytes at kChunk-aligned places (the last one shorter), a
+// piece that fills whole chunks without being copied. Made by WriteWholeFile.
+class ByteSink {
+public:
+    static constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+    // take receives the chunks in order; size is the number of bytes that
+    // are to come, and more raises std::logic_error before take sees them.
+    ByteSink(std::size_t size, std::function<void(std::string_view)> take);
+    ByteSink(const ByteSink&) = delete;
+    ByteSink& operator=(const ByteSink&) = delete;
+    ~ByteSink();
+
+    void Put(std::string_view bytes)
+    {
+        if (bytes.size() < static_cast<std::size_t>(end_ - at_)) {
+            std::memcpy(at_, bytes.data(), bytes.size());
+            at_ += bytes.size();
+        } else {
+            PutLong(bytes);
+        }
+    }
+    void Put(char c)
+    {
+        if (end_ - at_ > 1)
+            *at_++ = c;
+        else
+            PutLong({&c, 1});
+    }
+    // Hands on what is left; raises std::logic_error unless exactly size
+    // bytes came.
+    void Finish();
+
+private:
+    void PutLong(std::string_view bytes);
+    void Take(std::string_view chunk);
+
+    std::size_t size_;
+    std::size_t taken_ = 0;
+    std::function<void(std::string_view)> take_;
+    std::unique_ptr<char[]> buffer_;
+    char* at_;
+    char* end_;
+};
+
+// The bytes of a file made while it is written, so that a large file is
+// never laid out whole in memory once more.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // How many bytes Produce puts.
+    virtual std::size_t Size() const = 0;
+    // Puts the bytes into sink in order, in pieces of any size, the same
+    // bytes at every call: a save may ask for them twice.
+    virtual void Produce(ByteSink& sink) const = 0;
 };
 
 // Gives path exactly these bytes and returns the stamp of the file written,
@@ -87,6 +149,8 @@ private:
 //    same file left behind when the program was killed are removed, and no
 //    other file.
 FileStamp WriteWholeFile(const std::string& path, std::string_view bytes);
+// The same, for bytes made as they are written.
+FileStamp WriteWholeFile(const std::string& path, const ByteSource& bytes);
 
 // Where journals go that cannot lie beside their file: $XDG_STATE_HOME/lexidril
 // when XDG_STATE_HOME is an absolute path, else ~/.local/state/lexidril. It is

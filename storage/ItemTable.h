@@ -39,6 +39,11 @@ public:
 
     // Raises std::length_error when the arena would pass kMaxBytes.
     void Append(std::string_view english, std::string_view czech);
+    // The same for texts made while they are appended, with no copy of them
+    // beside the table: english(put), then czech(put), call
+    // put(std::string_view) for their text's pieces in order. On any failure
+    // the table stays as it was.
+    template <class PutEnglish, class PutCzech> void AppendPieces(PutEnglish english, PutCzech czech);
     // Keeps the items for which keep(i) is true, in their order; in place.
     template <class Keep> void Retain(Keep keep);
     void Clear();
@@ -75,6 +80,28 @@ private:
     std::vector<std::uint32_t> start_{0};
     std::vector<std::uint32_t> czech_;
 };
+
+template <class PutEnglish, class PutCzech> void ItemTable::AppendPieces(PutEnglish english, PutCzech czech)
+{
+    ReserveItems(1);
+    const std::size_t from = used_;
+    const auto put = [this](std::string_view piece) {
+        Reserve(piece.size());
+        std::char_traits<char>::copy(bytes_ + used_, piece.data(), piece.size());
+        used_ += piece.size();
+    };
+    std::size_t split = from;
+    try {
+        english(put);
+        split = used_;
+        czech(put);
+    } catch (...) {
+        used_ = from;
+        throw;
+    }
+    czech_.push_back(static_cast<std::uint32_t>(split));
+    start_.push_back(static_cast<std::uint32_t>(used_));
+}
 
 template <class Keep> void ItemTable::Retain(Keep keep)
 {

@@ -197,41 +197,58 @@ std::vector<Item> ReadLessonItems(const std::string& path, FileStamp* stamp)
 
 namespace {
 
-// Lays the complete rows (both texts non-empty) out in one buffer of the
-// exact size, so the file takes one write; returns how many there were.
+// The complete rows (both texts non-empty) as lines, made as they are
+// written: a lesson is never laid out in memory a second time.
+template <class Rows, class English, class Czech> class LessonBytes final : public fileio::ByteSource {
+public:
+    LessonBytes(const Rows& rows, std::size_t count, English english, Czech czech)
+        : rows_(rows)
+        , count_(count)
+        , english_(english)
+        , czech_(czech)
+    {
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (Complete(i)) {
+                size_ += english_(rows_, i).size() + 1 + czech_(rows_, i).size() + 2;
+                ++lines_;
+            }
+        }
+    }
+    std::size_t Size() const override { return size_; }
+    void Produce(fileio::ByteSink& sink) const override
+    {
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (!Complete(i))
+                continue;
+            sink.Put(english_(rows_, i));
+            sink.Put(kFieldSeparator);
+            sink.Put(czech_(rows_, i));
+            sink.Put(std::string_view("\r\n", 2));
+        }
+    }
+    int Lines() const { return lines_; }
+
+private:
+    bool Complete(std::size_t i) const { return !english_(rows_, i).empty() && !czech_(rows_, i).empty(); }
+
+    const Rows& rows_;
+    std::size_t count_;
+    English english_;
+    Czech czech_;
+    std::size_t size_ = 0;
+    int lines_ = 0;
+};
+
+// Writes the complete rows and returns how many there were.
 template <class Rows, class English, class Czech>
 int WriteRows(const std::string& path, const Rows& rows, std::size_t count, English english, Czech czech,
     FileStamp* stamp)
 {
-    const auto complete = [&](std::size_t i) { return !english(rows, i).empty() && !czech(rows, i).empty(); };
-    std::size_t size = 0;
-    int written = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (complete(i)) {
-            size += english(rows, i).size() + 1 + czech(rows, i).size() + 2;
-            ++written;
-        }
-    }
-
-    std::string bytes(size, '\0');
-    char* out = bytes.data();
-    const auto put = [&out](std::string_view text) {
-        std::memcpy(out, text.data(), text.size());
-        out += text.size();
-    };
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!complete(i))
-            continue;
-        put(english(rows, i));
-        *out++ = kFieldSeparator;
-        put(czech(rows, i));
-        *out++ = '\r';
-        *out++ = '\n';
-    }
+    const LessonBytes<Rows, English, Czech> bytes(rows, count, english, czech);
     const FileStamp version = fileio::WriteWholeFile(path, bytes);
     if (stamp)
         *stamp = version;
-    return written;
+    return bytes.Lines();
 }
 
 } // namespace

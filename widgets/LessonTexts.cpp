@@ -1,7 +1,8 @@
 #include "widgets/LessonTexts.h"
 
-#include "widgets/Encoding.h"
 #include "widgets/StringAlignGrid.h"
+
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <climits>
@@ -37,54 +38,47 @@ QString LessonTexts::text(int col, int row, qsizetype limit) const
 
 storage::ItemTable LessonFromGrid(const TStringAlignGrid& grid, int firstRow)
 {
-    constexpr char kJoint = '\n';
     const int count = grid.RowCount();
     firstRow = std::max(firstRow, 0);
-    const auto loaded = [&](int col, int row) -> const LessonTexts* {
-        int textsRow = 0;
-        return dynamic_cast<const LessonTexts*>(grid.loadedCell(col, row, &textsRow));
+    // Setting up a conversion costs far more than converting one short text:
+    // one encoder serves every cell. Each text goes into the table a piece at
+    // a time, so a huge cell is never held as bytes beside the table.
+    constexpr qsizetype kPiece = qsizetype{1} << 16;
+    QStringEncoder encoder("windows-1250");
+    std::vector<char> converted(static_cast<std::size_t>(encoder.requiredSpace(kPiece + 1)));
+    const auto convert = [&](const QString& text, const auto& put) {
+        for (QStringView rest(text); !rest.isEmpty();) {
+            qsizetype size = std::min(rest.size(), kPiece);
+            if (size < rest.size() && rest[size - 1].isHighSurrogate())
+                --size; // a pair stays in one piece
+            QStringView piece = rest.first(size);
+            rest = rest.sliced(size);
+            // A high surrogate left at a text's end would wait for the next
+            // text; a line end makes the encoder give its substitute here.
+            QString ended;
+            if (rest.isEmpty() && piece.back().isHighSurrogate()) {
+                ended = piece.toString() + QLatin1Char('\n');
+                piece = ended;
+            }
+            const char* end = encoder.appendToBuffer(converted.data(), piece);
+            if (!ended.isEmpty())
+                --end;
+            put(std::string_view(converted.data(), static_cast<std::size_t>(end - converted.data())));
+        }
     };
 
-    // The cells to convert, in one piece.
-    QString joined;
-    int converted = 0;
-    for (int row = firstRow; row < count; ++row) {
-        for (int col = 0; col < 2; ++col) {
-            if (loaded(col, row))
-                continue;
-            joined += grid.Cell(col, row);
-            joined += QLatin1Char(kJoint);
-            ++converted;
-        }
-    }
-    const std::string bytes = ToAnsi(joined);
-    std::vector<std::string_view> pieces;
-    pieces.reserve(static_cast<std::size_t>(converted));
-    for (std::size_t from = 0, joint; (joint = bytes.find(kJoint, from)) != std::string::npos; from = joint + 1)
-        pieces.emplace_back(bytes.data() + from, joint - from);
-    std::vector<std::string> alone;
-    if (pieces.size() != static_cast<std::size_t>(converted)) {
-        // A text held a line feed: one at a time.
-        pieces.clear();
-        alone.reserve(static_cast<std::size_t>(converted));
-        for (int row = firstRow; row < count; ++row)
-            for (int col = 0; col < 2; ++col)
-                if (!loaded(col, row))
-                    pieces.emplace_back(alone.emplace_back(ToAnsi(grid.Cell(col, row))));
-    }
-
     storage::ItemTable items;
-    std::size_t next = 0;
     for (int row = firstRow; row < count; ++row) {
-        std::string_view texts[2];
-        for (int col = 0; col < 2; ++col) {
-            int textsRow = 0;
-            if (const auto* lesson = dynamic_cast<const LessonTexts*>(grid.loadedCell(col, row, &textsRow)))
-                texts[col] = lesson->Bytes(col, textsRow);
-            else
-                texts[col] = pieces[next++];
-        }
-        items.Append(texts[0], texts[1]);
+        const auto cell = [&](int col) {
+            return [&grid, &convert, col, row](const auto& put) {
+                int textsRow = 0;
+                if (const auto* lesson = dynamic_cast<const LessonTexts*>(grid.loadedCell(col, row, &textsRow)))
+                    put(lesson->Bytes(col, textsRow)); // unchanged
+                else
+                    convert(grid.Cell(col, row), put);
+            };
+        };
+        items.AppendPieces(cell(0), cell(1));
     }
     return items;
 }

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,51 @@ TEST_F(LessonFiles, ReadsLinesOfAnyLength)
     const std::string czech(1'000'000, '\xe8');
     WriteFile(lesson, "x;y\r\n" + english + ";" + czech + "\r\nz;w");
     EXPECT_THAT(storage::ReadLessonItems(lesson), ElementsAre(Item{"x", "y"}, Item{english, czech}, Item{"z", "w"}));
+}
+
+// The lines are made as they are written and pass on in chunks of a MiB;
+// texts of every length, around the chunks' edges too, against the lines laid
+// out in one piece. Replaced and, through a second link, in place.
+TEST_F(LessonFiles, WritesLessonsOfAnyShapeByteForByte)
+{
+    constexpr unsigned kSeed = 20240617;
+    SCOPED_TRACE("seed " + std::to_string(kSeed));
+    std::mt19937 random(kSeed);
+    const auto length = [&random]() -> std::size_t {
+        switch (random() % 4) {
+        case 0:
+            return 0;
+        case 1:
+            return random() % 40;
+        case 2:
+            return (std::size_t{1} << 20) - 8 + random() % 16; // a MiB, give or take
+        default:
+            return random() % (3 << 20);
+        }
+    };
+    for (int trial = 0; trial < 8; ++trial) {
+        std::vector<Item> rows(random() % 6);
+        std::string expected;
+        for (Item& row : rows) {
+            row.english.assign(length(), static_cast<char>('a' + random() % 26));
+            row.czech.assign(length(), static_cast<char>('\xe1' + random() % 8));
+            if (!row.english.empty() && !row.czech.empty())
+                expected += row.english + ";" + row.czech + "\r\n";
+        }
+        const bool inPlace = trial % 2 == 1;
+        SCOPED_TRACE("trial " + std::to_string(trial) + (inPlace ? ", in place" : ", replaced"));
+        std::filesystem::remove(course + "/linked.slo");
+        if (inPlace) {
+            WriteFile(lesson, oldBytes);
+            ASSERT_EQ(link(lesson.c_str(), (course + "/linked.slo").c_str()), 0);
+        }
+        if (trial % 4 < 2)
+            storage::WriteLessonItems(lesson, rows);
+        else
+            storage::WriteLessonItems(lesson, storage::ItemTable::From(rows));
+        ASSERT_TRUE(ReadFile(lesson) == expected);
+        EXPECT_EQ(std::filesystem::hard_link_count(lesson), inPlace ? 2U : 1U);
+    }
 }
 
 TEST_F(LessonFiles, LessonFileNameJoinsItsPartsUnchanged)

@@ -1,5 +1,6 @@
 // A lesson in the grid: decoded only where it is read, and taken back as the
 // same bytes where nothing was typed; typed cells are converted.
+#include "widgets/Encoding.h"
 #include "widgets/LessonTexts.h"
 #include "widgets/StringAlignGrid.h"
 #include "widgets/StringGridModel.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -79,10 +82,66 @@ TEST_F(LessonTextsTest, TypedCellsAreConvertedInFrontOfTheLesson)
     expected[5].english = "below";
     EXPECT_EQ(Saved(), expected);
 
-    // A typed text with a line feed cannot ride in the joined piece.
+    // A line feed is no joint between texts.
     grid.setCell(0, 1, QStringLiteral("two\nlines"));
     expected[0].english = "two\nlines";
     EXPECT_EQ(Saved(), expected);
+}
+
+// Typed texts go into the table a piece at a time. Against each text
+// converted whole: texts of any length, with characters that take a
+// substitute, and surrogate pairs and lone ones anywhere, the edge of a piece
+// and a text's end too.
+TEST_F(LessonTextsTest, TypedTextsOfAnyLengthAreConvertedAsAWhole)
+{
+    constexpr unsigned kSeed = 4417;
+    SCOPED_TRACE("seed " + std::to_string(kSeed));
+    std::mt19937 random(kSeed);
+    const QString letters = QStringLiteral("aZ ;čŘůžĚ€中");
+    const QString pair = QStringLiteral("\U0001F600");
+    const auto text = [&]() {
+        const qsizetype sizes[] = {0, 1, 7, 65535, 65536, 65537, 200000};
+        QString typed;
+        const qsizetype size = sizes[random() % std::size(sizes)];
+        while (typed.size() < size)
+            typed += letters[static_cast<qsizetype>(random() % letters.size())];
+        for (int i = static_cast<int>(random() % 3); i > 0 && !typed.isEmpty(); --i) {
+            const auto at = static_cast<qsizetype>(random() % typed.size());
+            switch (random() % 3) {
+            case 0:
+                typed.insert(at, pair);
+                break;
+            case 1:
+                typed[at] = pair[0]; // alone
+                break;
+            default:
+                typed.append(pair[0]);
+            }
+        }
+        if (typed.size() > 65536 && random() % 2)
+            typed.insert(65535, pair); // across the edge of a piece
+        return typed;
+    };
+    // One text converted alone, with what a lone high surrogate at its end
+    // comes to once a text follows.
+    const auto whole = [](const QString& typed) {
+        std::string bytes = encoding::ToAnsi(typed + QLatin1Char('\n'));
+        bytes.pop_back();
+        return bytes;
+    };
+    for (int trial = 0; trial < 20; ++trial) {
+        grid.clearRows(1);
+        Load();
+        std::vector<Item> expected = WithEmptyRows(kLesson, 104);
+        for (int i = 0; i < 4; ++i) {
+            const int col = static_cast<int>(random() % 2);
+            const int row = 1 + static_cast<int>(random() % 6);
+            const QString typed = text();
+            grid.setCell(col, row, typed);
+            (col == 0 ? expected[row - 1].english : expected[row - 1].czech) = whole(typed);
+        }
+        ASSERT_TRUE(Saved() == expected) << "trial " << trial;
+    }
 }
 
 TEST_F(LessonTextsTest, ClearingAndShrinkingDropTheLoadedRows)
