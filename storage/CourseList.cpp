@@ -142,18 +142,27 @@ void WriteCourseList(const std::string& path, const std::vector<std::string>& na
     fileio::WriteWholeFile(path, bytes);
 }
 
-bool CreateCourseFolder(const std::string& course)
+void CreateCourseFolder(const std::string& course)
 {
+    // An empty name would otherwise be the current folder's own question.
+    if (course.empty())
+        ThrowSystemError(course, ENOENT);
     // A folder that differs from the name only in letter case is the
     // course's folder already: no twin of it is made.
-    return !course.empty() && ::mkdir(FindPath(course).c_str(), 0777) == 0;
+    const std::string folder = FindPath(course);
+    if (::mkdir(folder.c_str(), 0777) != 0)
+        ThrowSystemError(folder, errno);
 }
 
-bool RemoveEmptyCourseFolder(const std::string& course)
+void RemoveEmptyCourseFolder(const std::string& course)
 {
+    if (course.empty())
+        ThrowSystemError(course, ENOENT);
     // Found as CreateCourseFolder made it; rmdir() itself refuses a folder
     // that holds anything.
-    return !course.empty() && ::rmdir(FindPath(course).c_str()) == 0;
+    const std::string folder = FindPath(course);
+    if (::rmdir(folder.c_str()) != 0)
+        ThrowSystemError(folder, errno);
 }
 
 LessonCounts CountLessons(const std::string& course)

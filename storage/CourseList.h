@@ -38,13 +38,15 @@ std::vector<std::string> ListWithAddedCourse(const std::vector<std::string>& onD
 // fileio::WriteWholeFile for what a write keeps and guarantees).
 void WriteCourseList(const std::string& path, const std::vector<std::string>& names);
 
-// Creates one folder; false when it could not be created (no message), and
-// when a folder stands for the name in another letter case (FindPath).
-bool CreateCourseFolder(const std::string& course);
+// Creates one folder, where FindPath finds the name. Raises StorageError
+// when it cannot be made: EEXIST when an entry stands for the name already,
+// in any letter case; ENOENT for an empty name or a missing parent.
+void CreateCourseFolder(const std::string& course);
 
-// Removes a course folder again if it is still empty; false when it was not
-// removed.
-bool RemoveEmptyCourseFolder(const std::string& course);
+// Removes a course folder again if it is still empty. Raises StorageError
+// when it was not removed (ENOTEMPTY or EEXIST when it holds anything,
+// ENOENT for an empty name or a missing folder); the folder is then as it was.
+void RemoveEmptyCourseFolder(const std::string& course);
 
 struct LessonCounts {
     int words = 0;
@@ -53,7 +55,8 @@ struct LessonCounts {
 
 // Files (not folders, not hidden) in the course folder whose names end in
 // ".slo" / ".fra" in any letter case; the folder is found as FindPath finds
-// it. A missing folder or an empty name: 0, 0.
+// it. Raises nothing: a missing or unreadable folder, or an empty name, counts
+// as none (0, 0).
 LessonCounts CountLessons(const std::string& course);
 
 } // namespace storage

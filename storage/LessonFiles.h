@@ -29,7 +29,9 @@ std::string LessonName(const std::string& number, LessonKind kind);
 // it in another letter case is FindPath's answer.
 std::string LessonFileName(const std::string& course, const std::string& number, LessonKind kind);
 
-// True when any directory entry of exactly that name exists.
+// True when any directory entry of exactly that name exists. Raises nothing:
+// an entry that cannot be looked at (a folder on the way unreadable) counts
+// as none.
 bool LessonExists(const std::string& path);
 
 // What reading a lesson left out of its items: lines of the file that the
@@ -76,12 +78,15 @@ std::vector<Item> ReadLessonItems(const std::string& path, FileStamp* stamp = nu
 int WriteLessonItems(const std::string& path, const std::vector<Item>& rows, FileStamp* stamp = nullptr);
 int WriteLessonItems(const std::string& path, const ItemTable& rows, FileStamp* stamp = nullptr);
 
+// Removes the lesson file; a failure (also a missing file) raises
+// StorageError and leaves the folder as it was.
 void DeleteLesson(const std::string& path);
 
 // The number to offer a new lesson of a course that counts count lessons of
 // that kind: count + 1, or, when a lesson of that number exists (in any
 // letter case, as FindPath finds it), the first number after it that names
-// no lesson. An empty course has no lessons: count + 1.
+// no lesson. An empty course has no lessons: count + 1. Raises nothing: in a
+// folder that cannot be listed only names spelled exactly count.
 std::int32_t NextFreeLessonNumber(const std::string& course, LessonKind kind, std::int32_t count);
 
 } // namespace storage

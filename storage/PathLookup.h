@@ -20,7 +20,8 @@ namespace storage {
 // entry exactly takes the entry of its folder that matches it as above. From
 // the first component that nothing matches, the rest is kept as given, so
 // the result names an existing entry or the place to create one, inside the
-// folders that exist spelled as they are on disk.
+// folders that exist spelled as they are on disk. Raises nothing: a folder
+// that cannot be listed matches exact names only.
 std::string FindPath(const std::string& path);
 
 // The same lookup for many names in one folder, which is listed at most once

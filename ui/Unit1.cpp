@@ -6,6 +6,7 @@
 #include "ui/Unit3.h"
 #include "ui/Unit2.h"
 #include "storage/CourseList.h"
+#include "storage/StorageError.h"
 #include "storage/Work.h"
 #include "widgets/ComboBox.h"
 #include "widgets/Controls.h"
@@ -286,17 +287,29 @@ void TForm1::Button6Click()
 {
     // A failure to read or write dir.txt ends the command here and leaves
     // "Nový" enabled; otherwise it is disabled whether the folder was made or
-    // not.
+    // not. A folder that cannot be made (it exists already, in any letter
+    // case, or its parent is missing) is no message: the course is listed
+    // only when its folder is new.
     const QString name = CB1->currentText();
     const std::string folder = encoding::ToPath(name);
-    if (storage::CreateCourseFolder(folder)) {
+    bool created = false;
+    try {
+        storage::CreateCourseFolder(folder);
+        created = true;
+    } catch (const storage::StorageError&) {
+    }
+    if (created) {
         try {
             AddCourse(name);
         } catch (...) {
             // An unlisted folder would make every later press fail to create
             // it, so the course could never be listed: it goes again, unless
-            // something has been put into it meanwhile.
-            storage::RemoveEmptyCourseFolder(folder);
+            // something has been put into it meanwhile (then it stays, and
+            // the failure to list it is the one reported).
+            try {
+                storage::RemoveEmptyCourseFolder(folder);
+            } catch (const storage::StorageError&) {
+            }
             throw;
         }
     }

@@ -4,6 +4,7 @@
 #include "storage/CourseList.h"
 #include "storage/LessonFiles.h"
 #include "storage/PathLookup.h"
+#include "storage/StorageError.h"
 
 #include "support/TempDir.h"
 
@@ -98,7 +99,7 @@ TEST(PathLookup, CourseOperationsUseTheFolderInItsOwnCase)
     EXPECT_EQ(counts.phrases, 1);
 
     // No twin folder, neither by "Nový" nor before a lesson is read or saved.
-    EXPECT_FALSE(storage::CreateCourseFolder("KURZ"));
+    EXPECT_THROW(storage::CreateCourseFolder("KURZ"), storage::StorageError);
     storage::EnsureCourseFolder("kurz");
     EXPECT_EQ(Entries("."), std::vector<std::string>{"Kurz"});
 
@@ -110,7 +111,7 @@ TEST(PathLookup, CourseOperationsUseTheFolderInItsOwnCase)
     EXPECT_EQ(Entries("Kurz"), (std::vector<std::string>{"1.FRA", "1.SLO", "2.slo"}));
 
     // A new course below a folder in another case goes into that folder.
-    EXPECT_TRUE(storage::CreateCourseFolder("KURZ/Nový"));
+    storage::CreateCourseFolder("KURZ/Nový");
     EXPECT_EQ(Entries("Kurz").size(), 4u);
 }
 
