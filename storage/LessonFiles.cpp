@@ -188,13 +188,6 @@ void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp,
     }
 }
 
-std::vector<Item> ReadLessonItems(const std::string& path, FileStamp* stamp)
-{
-    ItemTable table;
-    ReadLessonItems(path, table, stamp);
-    return table.ToItems();
-}
-
 namespace {
 
 // Lays the complete rows (both texts non-empty) out in one buffer of the

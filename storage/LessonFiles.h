@@ -67,8 +67,6 @@ struct SkippedLines {
 // what the reading left out.
 void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp = nullptr,
     SkippedLines* skipped = nullptr);
-// The same as a list of separate items, for small lessons.
-std::vector<Item> ReadLessonItems(const std::string& path, FileStamp* stamp = nullptr);
 
 // Writes the complete rows (both texts non-empty) with CR LF line ends and
 // returns how many lines were written; stamp, when given, receives the

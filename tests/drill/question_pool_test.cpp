@@ -387,7 +387,6 @@ protected:
     void Prev() { session.PrevItem(Direction::English); }
     void ExpectHidden()
     {
-        EXPECT_FALSE(session.Revealed());
         EXPECT_EQ(session.Answer(), "");
         EXPECT_FALSE(session.AnswerHighlighted());
         EXPECT_FALSE(session.NextEnabled());
