@@ -5,7 +5,7 @@
 // is measured beside it for reference.
 #include "bench/BenchFolder.h"
 #include "drill/DrillSession.h"
-#include "speech/Speech.h"
+#include "speech/EspeakVoice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +22,7 @@ void Speak(benchmark::State& state, const std::string& english)
     std::ofstream(course + "/1.slo", std::ios::binary) << english << ";cz\r\n";
     drill::DrillSession session;
     session.BuildPool(drill::PoolOptions{course, 1, 1, true, false}, drill::Direction::English);
-    speech::Voice voice(speech::Voice::Output::Buffer);
+    speech::EspeakVoice voice(speech::EspeakVoice::Output::Buffer);
     double seconds = 0;
     for (auto _ : state) {
         voice.ClearSamples();

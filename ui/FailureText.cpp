@@ -1,6 +1,6 @@
 #include "ui/FailureText.h"
 
-#include "speech/Speech.h"
+#include "speech/Voice.h"
 #include "storage/StorageError.h"
 #include "widgets/Encoding.h"
 
@@ -43,6 +43,7 @@ QString SystemText(int code)
 QString SpeechText(const speech::SpeechError& e)
 {
     using Failure = speech::SpeechError::Failure;
+    const QString engine = QString::fromUtf8(speech::EngineName());
     const auto withReason = [&e](const QString& lead) {
         QString reason = QString::fromUtf8(e.reason()).trimmed();
         if (reason.isEmpty())
@@ -53,10 +54,10 @@ QString SpeechText(const speech::SpeechError& e)
     };
     switch (e.failure()) {
     case Failure::NotInstalled:
-        return QStringLiteral("Text nelze číst nahlas, protože není nainstalován program espeak-ng.");
+        return QStringLiteral("Text nelze číst nahlas, protože není nainstalován program %1.").arg(engine);
     case Failure::Start:
         // The engine's start reads nothing but its voice data.
-        return QStringLiteral("Text nelze číst nahlas, protože chybí data hlasů programu espeak-ng.");
+        return QStringLiteral("Text nelze číst nahlas, protože chybí data hlasů programu %1.").arg(engine);
     case Failure::NoVoice:
         return QStringLiteral("Text nelze číst nahlas, protože chybí data anglického hlasu.");
     case Failure::NoDevice:

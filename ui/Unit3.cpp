@@ -2,7 +2,7 @@
 
 #include "ui/Unit1.h"
 #include "ui/DrillPictures.h"
-#include "speech/Speech.h"
+#include "speech/Voice.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Encoding.h"
@@ -212,7 +212,7 @@ void TForm3::FormCreate()
 {
     // Without a speech engine the program runs on; the speak button then
     // reports each time that there is none.
-    FVoice = std::make_unique<speech::Voice>();
+    FVoice = speech::MakeVoice();
 }
 
 // --- The drill

@@ -1,4 +1,4 @@
-#include "speech/Speech.h"
+#include "speech/EspeakVoice.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 using speech::SpeechError;
-using speech::Voice;
+using Voice = speech::EspeakVoice;
 
 namespace {
 
