@@ -10,6 +10,7 @@
 //   by a 1 GiB tail (a sparse file, so it takes no disk space).
 // The data is generated in a temporary folder, removed at exit.
 #include "bench/BenchFolder.h"
+#include "storage/CourseFolders.h"
 #include "storage/CourseList.h"
 #include "storage/LessonFiles.h"
 

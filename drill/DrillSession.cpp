@@ -1,5 +1,6 @@
 #include "drill/DrillSession.h"
 
+#include "storage/CourseFolders.h"
 #include "storage/LessonFiles.h"
 #include "storage/PathLookup.h"
 

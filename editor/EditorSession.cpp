@@ -1,5 +1,6 @@
 #include "editor/EditorSession.h"
 
+#include "storage/CourseFolders.h"
 #include "storage/PathLookup.h"
 
 #include <algorithm>

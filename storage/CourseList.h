@@ -1,5 +1,5 @@
 #pragma once
-// The course list file "dir.txt" and the lesson counts of a course.
+// The course list file "dir.txt".
 // Names are bytes as they stand (Windows-1250 in the file).
 #include <string>
 #include <vector>
@@ -37,26 +37,5 @@ std::vector<std::string> ListWithAddedCourse(const std::vector<std::string>& onD
 // mark that the file on disk starts with, if it does (see
 // fileio::WriteWholeFile for what a write keeps and guarantees).
 void WriteCourseList(const std::string& path, const std::vector<std::string>& names);
-
-// Creates one folder, where FindPath finds the name. Raises StorageError
-// when it cannot be made: EEXIST when an entry stands for the name already,
-// in any letter case; ENOENT for an empty name or a missing parent.
-void CreateCourseFolder(const std::string& course);
-
-// Removes a course folder again if it is still empty. Raises StorageError
-// when it was not removed (ENOTEMPTY or EEXIST when it holds anything,
-// ENOENT for an empty name or a missing folder); the folder is then as it was.
-void RemoveEmptyCourseFolder(const std::string& course);
-
-struct LessonCounts {
-    int words = 0;
-    int phrases = 0;
-};
-
-// Files (not folders, not hidden) in the course folder whose names end in
-// ".slo" / ".fra" in any letter case; the folder is found as FindPath finds
-// it. Raises nothing: a missing or unreadable folder, or an empty name, counts
-// as none (0, 0).
-LessonCounts CountLessons(const std::string& course);
 
 } // namespace storage

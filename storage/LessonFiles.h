@@ -17,11 +17,6 @@ namespace storage {
 
 enum class LessonKind { Words, Phrases };
 
-// Creates the course folder (one level) when no entry stands for it, in
-// any letter case (FindPath). The outcome is not examined. An empty course
-// name does nothing.
-void EnsureCourseFolder(const std::string& course);
-
 // "<number><.slo|.fra>"; number is used exactly as given.
 std::string LessonName(const std::string& number, LessonKind kind);
 

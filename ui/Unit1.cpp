@@ -5,6 +5,7 @@
 #include "drill/QuestionPool.h"
 #include "ui/Unit3.h"
 #include "ui/Unit2.h"
+#include "storage/CourseFolders.h"
 #include "storage/CourseList.h"
 #include "storage/StorageError.h"
 #include "storage/Work.h"

@@ -1,3 +1,4 @@
+#include "storage/CourseFolders.h"
 #include "storage/CourseList.h"
 
 #include "storage/StorageError.h"

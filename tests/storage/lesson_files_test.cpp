@@ -1,3 +1,4 @@
+#include "storage/CourseFolders.h"
 #include "storage/LessonFiles.h"
 
 #include "storage/StorageError.h"

@@ -1,6 +1,7 @@
 // Names in any letter case, as on Windows: the exact entry wins, else the
 // one matching without regard to case, and with several such the choice never
 // depends on the order in which a folder lists its entries.
+#include "storage/CourseFolders.h"
 #include "storage/CourseList.h"
 #include "storage/LessonFiles.h"
 #include "storage/PathLookup.h"
