@@ -2,7 +2,7 @@
 
 #include "speech/Voice.h"
 #include "storage/StorageError.h"
-#include "widgets/Encoding.h"
+#include "text/Encoding.h"
 
 #include <cerrno>
 #include <system_error>
@@ -80,7 +80,7 @@ QString FailureText(std::exception_ptr failure)
         std::rethrow_exception(failure);
     } catch (const storage::StorageError& e) {
         const QString text = SystemText(e.code());
-        return e.path().empty() ? text : encoding::FromPath(e.path()) + QStringLiteral(": ") + text;
+        return e.path().empty() ? text : text::FromPath(e.path()) + QStringLiteral(": ") + text;
     } catch (const speech::SpeechError& e) {
         return SpeechText(e);
     } catch (const std::exception& e) {

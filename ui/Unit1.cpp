@@ -12,7 +12,8 @@
 #include "widgets/ComboBox.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
-#include "widgets/Encoding.h"
+#include "text/Encoding.h"
+#include "widgets/AnsiValidator.h"
 #include "widgets/FormBuilding.h"
 #include "widgets/KeyPreview.h"
 #include "widgets/SpinEdit.h"
@@ -98,7 +99,7 @@ void TForm1::CreateControls()
     CB1->addItem(QString::fromLatin1(storage::kDefaultCourse));
     CB1->setEditText(QString::fromLatin1(storage::kDefaultCourse));
     // A name that dir.txt could not hold is refused where it is typed.
-    CB1->lineEdit()->setValidator(new encoding::AnsiValidator(CB1));
+    CB1->lineEdit()->setValidator(new widgets::AnsiValidator(CB1));
 
     Panel2 = Place(new Panel(this), "Panel2", {166, 245, 140, 57});
     Panel2->setCaption(QStringLiteral("Panel2"));
@@ -206,14 +207,14 @@ void TForm1::FormCreate()
 
 std::string TForm1::Course() const
 {
-    return encoding::ToPath(CB1->currentText());
+    return text::ToPath(CB1->currentText());
 }
 
 // --- Course catalogue
 
 void TForm1::LoadCourseList()
 {
-    FillCourseBox(storage::LoadCourseList(storage::kCourseListFile, encoding::ToAnsi(CB1->currentText())));
+    FillCourseBox(storage::LoadCourseList(storage::kCourseListFile, text::ToAnsi(CB1->currentText())));
 }
 
 void TForm1::FillCourseBox(const std::vector<std::string>& names)
@@ -222,7 +223,7 @@ void TForm1::FillCourseBox(const std::vector<std::string>& names)
     CB1->clear();
     // Each entry keeps its bytes, so that the list is written back exactly.
     for (const std::string& name : names)
-        CB1->addItem(encoding::FromAnsi(name), QByteArray::fromStdString(name));
+        CB1->addItem(text::FromAnsi(name), QByteArray::fromStdString(name));
     CB1->setEditText(text);
 }
 
@@ -243,7 +244,7 @@ void TForm1::AddCourse(const QString& name)
     }
     const std::vector<std::string> names = storage::ListWithAddedCourse(storage::ReadCurrentCourseList(
                                                                             storage::kCourseListFile),
-        shown, encoding::ToAnsi(name));
+        shown, text::ToAnsi(name));
     storage::WriteCourseList(storage::kCourseListFile, names);
     FillCourseBox(names);
 }
@@ -292,7 +293,7 @@ void TForm1::Button6Click()
     // case, or its parent is missing) is no message: the course is listed
     // only when its folder is new.
     const QString name = CB1->currentText();
-    const std::string folder = encoding::ToPath(name);
+    const std::string folder = text::ToPath(name);
     bool created = false;
     try {
         storage::CreateCourseFolder(folder);

@@ -5,7 +5,7 @@
 #include "speech/Voice.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
-#include "widgets/Encoding.h"
+#include "text/Encoding.h"
 #include "widgets/FormBuilding.h"
 #include "widgets/KeyPreview.h"
 #include "widgets/SpinEdit.h"
@@ -268,10 +268,10 @@ void TForm3::Render()
 {
     // A line too long for its width is shown in a smaller font, and cut with
     // "…" only when even the smallest is too wide; the window keeps its size.
-    const QString question = encoding::FromAnsi(FSession.Question());
+    const QString question = text::FromAnsi(FSession.Question());
     ST1->setFittedLine(question, kSmallestLinePoints);
     ST1->setAccessibleDescription(question);
-    const QString answer = encoding::FromAnsi(FSession.Answer());
+    const QString answer = text::FromAnsi(FSession.Answer());
     const bool revealed = !answer.isEmpty() && st2->accessibleDescription() != answer;
     st2->setFittedLine(answer, kSmallestLinePoints);
     st2->setAccessibleDescription(answer);
@@ -314,7 +314,7 @@ void TForm3::BitBtn3Click()
         dialogs::ReportError(kNoVoice);
         return;
     }
-    FVoice->Speak(encoding::FromAnsi(english).toStdString());
+    FVoice->Speak(text::FromAnsi(english).toStdString());
 }
 
 void TForm3::SaveMarkedClick()

@@ -1,6 +1,7 @@
 // A lesson in the grid: decoded only where it is read, and taken back as the
 // same bytes where nothing was typed; typed cells are converted.
-#include "widgets/LessonTexts.h"
+#include "text/LessonTexts.h"
+#include "widgets/LessonFromGrid.h"
 #include "widgets/StringAlignGrid.h"
 #include "widgets/StringGridModel.h"
 
@@ -32,10 +33,10 @@ protected:
 
     void Load()
     {
-        grid.setRowTexts(1, std::make_shared<const encoding::LessonTexts>(storage::ItemTable::From(kLesson)),
+        grid.setRowTexts(1, std::make_shared<const text::LessonTexts>(storage::ItemTable::From(kLesson)),
             static_cast<int>(kLesson.size()) + 101);
     }
-    std::vector<Item> Saved() const { return encoding::LessonFromGrid(grid, 1).ToItems(); }
+    std::vector<Item> Saved() const { return widgets::LessonFromGrid(grid, 1).ToItems(); }
     // The lesson's rows followed by the empty rows below them.
     static std::vector<Item> WithEmptyRows(std::vector<Item> items, std::size_t rows)
     {
@@ -105,7 +106,7 @@ TEST_F(LessonTextsTest, AnotherLoadOverOnlySomeRowsKeepsTheRest)
 {
     Load();
     grid.setCell(0, 3, QStringLiteral("typed"));
-    grid.setRowTexts(3, std::make_shared<const encoding::LessonTexts>(storage::ItemTable::From({{"new", "nov\xfd"}})));
+    grid.setRowTexts(3, std::make_shared<const text::LessonTexts>(storage::ItemTable::From({{"new", "nov\xfd"}})));
     EXPECT_EQ(grid.Cell(1, 1), QStringLiteral("žluťoučký kůň"));
     EXPECT_EQ(grid.Cell(0, 3), QStringLiteral("new"));
     EXPECT_EQ(grid.Cell(1, 4), QString());
@@ -115,7 +116,7 @@ TEST_F(LessonTextsTest, AnotherLoadOverOnlySomeRowsKeepsTheRest)
 TEST_F(LessonTextsTest, LongTextsAreShownOnlyAsFarAsTheyCanShow)
 {
     std::vector<Item> lesson = {{std::string(1'000'000, 'e'), "kr\xe1tk\xfd"}};
-    grid.setRowTexts(1, std::make_shared<const encoding::LessonTexts>(storage::ItemTable::From(lesson)));
+    grid.setRowTexts(1, std::make_shared<const text::LessonTexts>(storage::ItemTable::From(lesson)));
     const QString shown = grid.model()->index(0, 0).data(Qt::DisplayRole).toString();
     EXPECT_EQ(shown.size(), widgets::StringGridModel::kDisplayLimit);
     EXPECT_EQ(grid.model()->index(0, 0).data(Qt::EditRole).toString().size(), 1'000'000);

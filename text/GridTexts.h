@@ -4,7 +4,7 @@
 // of rows costs its bytes rather than a QString for every cell.
 #include <QString>
 
-namespace widgets {
+namespace text {
 
 class GridTexts {
 public:
@@ -16,4 +16,4 @@ public:
     virtual QString text(int col, int row, qsizetype limit = -1) const = 0;
 };
 
-} // namespace widgets
+} // namespace text

@@ -17,7 +17,7 @@
 #include <functional>
 #include <vector>
 
-namespace clipboard {
+namespace text {
 
 struct ParsedRows {
     enum class Fault {
@@ -42,4 +42,4 @@ ParsedRows ParseRows(const QString& text, const FieldFilter& filter = {});
 // ParseRows gives the same rows back.
 QString FormatRows(const std::vector<QStringList>& rows);
 
-} // namespace clipboard
+} // namespace text

@@ -4,17 +4,15 @@
 // takes the unchanged cells' bytes back as they are and converts only the
 // cells typed since.
 #include "storage/ItemTable.h"
-#include "widgets/GridTexts.h"
+#include "text/GridTexts.h"
 
 #include <QStringDecoder>
 
 #include <string_view>
 
-class TStringAlignGrid;
+namespace text {
 
-namespace encoding {
-
-class LessonTexts final : public widgets::GridTexts {
+class LessonTexts final : public GridTexts {
 public:
     // Column 0 holds the English texts, column 1 the Czech ones. Raises
     // std::length_error for more rows than a grid can count.
@@ -30,11 +28,4 @@ private:
     mutable QStringDecoder decoder_;
 };
 
-// Rows firstRow .. RowCount-1 of a two-column grid as Windows-1250 items
-// (English, Czech). A cell still showing a LessonTexts text gives its bytes
-// unchanged. The others are converted in one piece, joined by line feeds,
-// because setting up a conversion costs far more than converting one short
-// text; should a text hold a line feed after all, each is converted alone.
-storage::ItemTable LessonFromGrid(const TStringAlignGrid& grid, int firstRow);
-
-} // namespace encoding
+} // namespace text

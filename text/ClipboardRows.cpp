@@ -1,6 +1,6 @@
-#include "widgets/ClipboardRows.h"
+#include "text/ClipboardRows.h"
 
-namespace clipboard {
+namespace text {
 
 namespace {
 
@@ -158,4 +158,4 @@ QString FormatRows(const std::vector<QStringList>& rows)
     return text;
 }
 
-} // namespace clipboard
+} // namespace text

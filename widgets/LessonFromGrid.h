@@ -1,0 +1,16 @@
+#pragma once
+// A lesson typed into the editor's grid, back to the bytes it is stored in.
+#include "storage/ItemTable.h"
+
+class TStringAlignGrid;
+
+namespace widgets {
+
+// Rows firstRow .. RowCount-1 of a two-column grid as Windows-1250 items
+// (English, Czech). A cell still showing a LessonTexts text gives its bytes
+// unchanged. The others are converted in one piece, joined by line feeds,
+// because setting up a conversion costs far more than converting one short
+// text; should a text hold a line feed after all, each is converted alone.
+storage::ItemTable LessonFromGrid(const TStringAlignGrid& grid, int firstRow);
+
+} // namespace widgets
