@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the speak button can hold the window: the drill's spoken text of
 // an item whose English side is 1 MB of words, synthesised into a buffer.
 // The figure that counts is the length of the speech (audio_s), which is how

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the storage layer against plain floors measured in this binary:
 //   ReadLessonItems over 50,000 lines in 1,000 files vs reading the same files
 //   whole and splitting them at LF;

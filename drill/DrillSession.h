@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The flash-card state that the drill window shows, over a QuestionPool. No
 // window here: the drill window holds one DrillSession and renders it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The question pool of a drill, its random order and the repeat passes. No
 // window here: the flash-card state over it is DrillSession.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lesson files: any bytes are read without crashing, following the reading
 // rules exactly, and what is read can be written and read back unchanged.
 #include "FuzzSupport.h"

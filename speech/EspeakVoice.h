@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text-to-speech with libespeak-ng: drops what is still queued, takes the
 // text as SSML markup, and returns only when the text has been spoken. The

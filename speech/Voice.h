@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text to speech as the windows see it: a voice that speaks a text and
 // returns once it has been spoken. Which engine speaks is chosen when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Course folders: making them, removing an empty one again, and counting
 // the lessons in one. A course's folder is found as FindPath finds it, so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The course list file "dir.txt".
 // Names are bytes as they stand (Windows-1250 in the file).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lesson files: <course>/<n>.slo (words) and <course>/<n>.fra (phrases), one
 // item per line, "English;Czech", CR LF. Texts are bytes as they stand

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names looked up as on Windows, where letter case does not matter: courses
 // copied from a FAT or NTFS disk hold names like "1.SLO" or "Kurz" where the

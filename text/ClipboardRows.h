@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Rows of the lesson editor as plain text, to and from the clipboard, so
 // that word lists move between the editor, spreadsheets and text files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The edge between the window texts (QString) and the bytes kept on disk:
 // lesson texts and course names in dir.txt are Windows-1250; course folder

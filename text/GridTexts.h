@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts that a string grid shows without holding a string per cell: the grid
 // asks for a cell only when it paints or edits it, so a lesson of millions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A lesson in the editor's grid. Its Windows-1250 bytes stay as they were
 // read, and only the cells that are shown or asked for are decoded; saving

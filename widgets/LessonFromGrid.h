@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A lesson typed into the editor's grid, back to the bytes it is stored in.
 #include "storage/ItemTable.h"

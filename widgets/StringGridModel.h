@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts of a TStringAlignGrid: a table of cols x rows strings whose row 0
 // is the grid's fixed header row. The view shows rows 1.. as model rows 0..,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The question pool's and the drill session's tests read their lessons from
 // such a folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "drill/DrillSession.h"
 #include "DrillCourse.h"
 #include "storage/StorageError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lesson files that this program never wrote: binary data, NUL bytes, stray
 // Ctrl+Z and CR bytes, huge lines. Reading them never crashes, gives what the
 // line rules make of them, and never writes to the file or its folder.

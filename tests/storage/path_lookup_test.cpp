@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names in any letter case, as on Windows: the exact entry wins, else the
 // one matching without regard to case, and with several such the choice never
 // depends on the order in which a folder lists its entries.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a save keeps: the file itself (its inode, links, owner, extended
 // attributes) where a replacement would change it, the old bytes when a write
 // fails or the saving process is killed, and nothing else in the folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fixture for window tests: a fresh working folder, the real main window
 // (which creates the other windows), message boxes answered in advance, and

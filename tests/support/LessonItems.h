@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A lesson as a list of separate items: what tests and fuzzers compare
 // against. The program reads lessons into a storage::ItemTable.

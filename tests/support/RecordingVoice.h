@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A voice that speaks nothing and keeps what it was asked: the windows'
 // tests check what the speak button sends, without the engine or a sound

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drill window, driven from the main window's "Test" through real clicks
 // and keys.
 #include "ui/DrillPictures.h"

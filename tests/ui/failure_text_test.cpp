@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the general error report says: failures worded in Czech.
 #include "ui/FailureText.h"
 #include "speech/Voice.h"

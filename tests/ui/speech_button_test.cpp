@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speak button of the drill window with the real engine, played into a
 // captured sound device: what it sends there, and that an empty English side
 // never reaches the engine.

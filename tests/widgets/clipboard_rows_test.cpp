@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clipboard text to editor rows and back: separators, quoted fields, line
 // ends, and the first row that refuses the whole paste.
 #include "text/ClipboardRows.h"

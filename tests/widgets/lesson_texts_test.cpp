@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A lesson in the grid: decoded only where it is read, and taken back as the
 // same bytes where nothing was typed; typed cells are converted.
 #include "text/LessonTexts.h"

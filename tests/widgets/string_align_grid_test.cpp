@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The string grid through real keys and clicks: editing and how it ends,
 // Tab, the owner's first look at keys, the text filter, sizes and bulk loads.
 #include "widgets/Controls.h"
