@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lexidril: a vocabulary trainer for Czech speakers learning English.
 #include "ui/Unit1.h"
 #include "widgets/Application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh temporary folder for a benchmark's data, optionally the current
 // folder while it lives (the program keeps its data in the current folder).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the drill core:
 //   BuildPool over a course of 1,000 word lessons of 50 lines (50,000 items),
 //   words only and with both kinds asked (every phrase file then missing),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson editor with a large lesson: "Načti" until the grid is ready to
 // be shown, and "Uložit" until the lesson is on disk. Each should stay well
 // under 200 ms for a lesson of 50,000 items.

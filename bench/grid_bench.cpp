@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The string grid with long cells: a keystroke while a 1 MB cell is being
 // edited (typing, a selection grown past the edge of the editor's window and
 // typing over it, every other kind of editing key), and a repaint of a grid

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Peak memory of "Test" (the drill) and "Načti" (the editor) on huge lessons,
 // measured with getrusage in a process of its own for each run:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the speak button can hold the window: the drill's spoken text of
 // an item whose English side is 1 MB of words, synthesised into a buffer.
 // The figure that counts is the length of the speech (audio_s), which is how
@@ -5,7 +6,7 @@
 // is measured beside it for reference.
 #include "bench/BenchFolder.h"
 #include "drill/DrillSession.h"
-#include "speech/Speech.h"
+#include "speech/EspeakVoice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,7 @@ void Speak(benchmark::State& state, const std::string& english)
     std::ofstream(course + "/1.slo", std::ios::binary) << english << ";cz\r\n";
     drill::DrillSession session;
     session.BuildPool(drill::PoolOptions{course, 1, 1, true, false}, drill::Direction::English);
-    speech::Voice voice(speech::Voice::Output::Buffer);
+    speech::EspeakVoice voice(speech::EspeakVoice::Output::Buffer);
     double seconds = 0;
     for (auto _ : state) {
         voice.ClearSamples();

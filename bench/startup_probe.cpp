@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up time from process start to the first top-level window mapped on
 // the X server, for two programs side by side:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the storage layer against plain floors measured in this binary:
 //   ReadLessonItems over 50,000 lines in 1,000 files vs reading the same files
 //   whole and splitting them at LF;
@@ -10,6 +11,7 @@
 //   by a 1 GiB tail (a sparse file, so it takes no disk space).
 // The data is generated in a temporary folder, removed at exit.
 #include "bench/BenchFolder.h"
+#include "storage/CourseFolders.h"
 #include "storage/CourseList.h"
 #include "storage/LessonFiles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Test" on a course of 1,000 lessons of 50 items (50,000 items): from the
 // click to the first item shown in the drill window, against the storage
 // floor measured in the same binary (reading the same files whole and

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "drill/DrillSession.h"
 
+#include "storage/CourseFolders.h"
 #include "storage/LessonFiles.h"
 #include "storage/PathLookup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The flash-card state that the drill window shows, over a QuestionPool. No
 // window here: the drill window holds one DrillSession and renders it.
@@ -71,7 +72,6 @@ public:
     const std::string& Answer() const { return answer_; }     // st2
     bool AnswerHighlighted() const { return highlighted_; }   // st2 yellow, else button face
     bool NextEnabled() const { return nextEnabled_; }         // BitBtn2
-    bool Revealed() const { return FRevealed != 0; }
     // Counters st3 (FCurrent) and st4 (the count); empty until the first ShowItem.
     const std::string& PositionText() const { return positionText_; }
     const std::string& CountText() const { return countText_; }

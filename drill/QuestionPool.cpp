@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "drill/QuestionPool.h"
 
 #include "storage/PathLookup.h"
@@ -17,9 +18,9 @@ RandomEngine& SharedRandom()
 
 namespace {
 
-// order[1..count] := a uniform random permutation of 1..count: Fisher-Yates,
-// from the top down, one draw and one swap per position. order holds at least
-// count + 1 elements.
+// Makes order[1..count] a uniform random permutation of 1..count:
+// Fisher-Yates, from the top down, one draw and one swap per position. order
+// holds at least count + 1 elements.
 //
 // The draws do not depend on the array, so they are made kAhead positions in
 // advance and the element each one will swap is prefetched: once the order no
@@ -121,9 +122,9 @@ void QuestionPool::BuildPool(const PoolOptions& options)
     FCurrent = 1;
 }
 
-void QuestionPool::ShuffleOrder(std::int32_t Count)
+void QuestionPool::ShuffleOrder(std::int32_t count)
 {
-    Shuffle(FOrder, Count, random_);
+    Shuffle(FOrder, count, random_);
 }
 
 bool QuestionPool::StartRepeatPass()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The question pool of a drill, its random order and the repeat passes. No
 // window here: the flash-card state over it is DrillSession.
@@ -58,9 +59,9 @@ public:
     // the pool, the order and the position as they were.
     void BuildPool(const PoolOptions& options);
 
-    // Keeps the marked rows, compacted in pool order, and
-    // clears their marks; sets the count, FCurrent := 1, and draws a new
-    // order. True when any row was kept.
+    // Keeps the marked rows, compacted in pool order, and clears their
+    // marks; sets the count, goes back to position 1 and draws a new order.
+    // True when any row was kept.
     bool StartRepeatPass();
 
     // Steps to the next position of the drill order. Stepping past the last
@@ -94,10 +95,12 @@ public:
     std::int32_t Current() const { return FCurrent; }
 
 private:
-    // Draws a new order over rows 1..Count (see Shuffle); FOrder[0] and
+    // Draws a new order over rows 1..count (see Shuffle); FOrder[0] and
     // FCurrent stay.
-    void ShuffleOrder(std::int32_t Count);
+    void ShuffleOrder(std::int32_t count);
 
+    // The design's own names, kept; the other members follow the plain-class
+    // rule.
     std::vector<std::int32_t> FOrder{0};
     std::int32_t FCurrent = 1;
     static std::size_t Index(std::int32_t r) { return static_cast<std::size_t>(r - 1); }

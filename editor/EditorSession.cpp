@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/EditorSession.h"
 
+#include "storage/CourseFolders.h"
 #include "storage/PathLookup.h"
 
 #include <algorithm>

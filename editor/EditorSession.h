@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lesson editor's rules without a window: what an opening sets, and what
 // "Uložit", Ctrl+S, "Načti" and closing do to the lesson files. The editor

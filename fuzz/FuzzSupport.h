@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small helpers shared by the fuzz targets: a scratch folder on a fast file
 // system, whole-file writes, and a property check that stops the run with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course list file "dir.txt": any bytes are read without crashing,
 // following the line-end rules exactly, and the list read can be written
 // and read back unchanged.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The field splitter against a plain model of fields: every occurrence of
 // the separator separates, the empty text has no fields, absent fields are
 // empty texts.

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lesson files: any bytes are read without crashing, following the reading
 // rules exactly, and what is read can be written and read back unchanged.
 #include "FuzzSupport.h"
 
 #include "storage/LessonFiles.h"
+#include "tests/support/LessonItems.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -64,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string output = Scratch() / "output.slo";
 
     fuzzsupport::WriteBytes(input, bytes);
-    const std::vector<Item> items = storage::ReadLessonItems(input);
+    const std::vector<Item> items = testsupport::ReadLessonItems(input);
 
     // Reading never writes, and never yields a text with a line break; a line
     // without a semicolon gives an empty Czech text.
@@ -91,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto ctrlZ = std::find_if(complete.begin(), complete.end(),
         [](const Item& row) { return row.english.front() == '\x1a'; });
     const std::vector<Item> readable(complete.begin(), ctrlZ);
-    FUZZ_CHECK(storage::ReadLessonItems(output) == readable);
+    FUZZ_CHECK(testsupport::ReadLessonItems(output) == readable);
 
     // The save leaves nothing else behind in the folder.
     std::vector<std::string> entries = Scratch().Entries();

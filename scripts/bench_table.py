@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints the benchmark table from the JSON files of scripts/bench."""
 import json
 import re

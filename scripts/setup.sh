@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the other scripts: installs the Debian packages that are missing
 # and configures and builds the program into build/.
 set -euo pipefail

@@ -1,10 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/CourseList.h"
 
 #include "storage/FileIo.h"
 #include "storage/PathLookup.h"
 #include "storage/StorageError.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,41 +17,6 @@
 namespace storage {
 
 namespace {
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// ".slo" or ".fra" at the end of name, in any letter case.
-bool EndsWithExtension(std::string_view name, std::string_view lowerExtension)
-{
-    if (name.size() < lowerExtension.size())
-        return false;
-    const std::string_view tail = name.substr(name.size() - lowerExtension.size());
-    for (std::size_t i = 0; i < tail.size(); ++i)
-        if (LowerAscii(tail[i]) != lowerExtension[i])
-            return false;
-    return true;
-}
-
-// Everything but a folder counts; a link counts as what it points to, and
-// is looked up (as is an entry of a file system that gives no type) only
-// when needed. An entry that cannot be looked up names no file.
-bool CountsAsFile(DIR* dir, const dirent& entry)
-{
-    switch (entry.d_type) {
-    case DT_DIR:
-        return false;
-    case DT_LNK:
-    case DT_UNKNOWN: {
-        struct stat st;
-        return ::fstatat(::dirfd(dir), entry.d_name, &st, 0) == 0 && !S_ISDIR(st.st_mode);
-    }
-    default:
-        return true;
-    }
-}
 
 // Notepad and other editors start a UTF-8 file with a byte-order mark.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -140,41 +105,6 @@ void WriteCourseList(const std::string& path, const std::vector<std::string>& na
         bytes += "\r\n";
     }
     fileio::WriteWholeFile(path, bytes);
-}
-
-bool CreateCourseFolder(const std::string& course)
-{
-    // A folder that differs from the name only in letter case is the
-    // course's folder already: no twin of it is made.
-    return !course.empty() && ::mkdir(FindPath(course).c_str(), 0777) == 0;
-}
-
-bool RemoveEmptyCourseFolder(const std::string& course)
-{
-    // Found as CreateCourseFolder made it; rmdir() itself refuses a folder
-    // that holds anything.
-    return !course.empty() && ::rmdir(FindPath(course).c_str()) == 0;
-}
-
-LessonCounts CountLessons(const std::string& course)
-{
-    LessonCounts counts;
-    if (course.empty())
-        return counts;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(FindPath(course).c_str()), &::closedir);
-    if (!dir)
-        return counts; // a missing or unreadable folder holds no lessons
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const std::string_view name(entry->d_name);
-        if (name.front() == '.')
-            continue; // hidden
-        int* count = EndsWithExtension(name, ".slo") ? &counts.words
-            : EndsWithExtension(name, ".fra")        ? &counts.phrases
-                                                     : nullptr;
-        if (count && CountsAsFile(dir.get(), *entry))
-            ++*count;
-    }
-    return counts;
 }
 
 } // namespace storage

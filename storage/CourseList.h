@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The course list file "dir.txt" and the lesson counts of a course.
+// The course list file "dir.txt".
 // Names are bytes as they stand (Windows-1250 in the file).
 #include <string>
 #include <vector>
@@ -37,23 +38,5 @@ std::vector<std::string> ListWithAddedCourse(const std::vector<std::string>& onD
 // mark that the file on disk starts with, if it does (see
 // fileio::WriteWholeFile for what a write keeps and guarantees).
 void WriteCourseList(const std::string& path, const std::vector<std::string>& names);
-
-// Creates one folder; false when it could not be created (no message), and
-// when a folder stands for the name in another letter case (FindPath).
-bool CreateCourseFolder(const std::string& course);
-
-// Removes a course folder again if it is still empty; false when it was not
-// removed.
-bool RemoveEmptyCourseFolder(const std::string& course);
-
-struct LessonCounts {
-    int words = 0;
-    int phrases = 0;
-};
-
-// Files (not folders, not hidden) in the course folder whose names end in
-// ".slo" / ".fra" in any letter case; the folder is found as FindPath finds
-// it. A missing folder or an empty name: 0, 0.
-LessonCounts CountLessons(const std::string& course);
 
 } // namespace storage

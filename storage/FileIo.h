@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whole-file reading and safe writing over plain POSIX I/O, shared by the
 // lesson files and the course list. Internal to the storage library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One version of a file on disk: which file it is, how long it is, and when
 // it was last modified and last changed, to the nanosecond. Whoever writes

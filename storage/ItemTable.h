@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A list of items held compactly: all texts in one byte arena, each item's
 // place in it as two 32-bit offsets (eight bytes an item in all), so a lesson

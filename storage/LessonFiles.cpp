@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/LessonFiles.h"
 
 #include "storage/FileIo.h"
@@ -21,33 +22,7 @@ namespace {
 constexpr char kFieldSeparator = ';';
 constexpr char kEndOfFile = 26; // Ctrl+Z at the start of a line ends the lesson
 
-// The last component of a path, ignoring trailing slashes.
-std::string_view FinalComponent(std::string_view path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    const auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
-
-void EnsureCourseFolder(const std::string& course)
-{
-    // An empty name would put the lessons at the top of the file system.
-    if (course.empty())
-        return;
-    // Hidden entries (a name starting with ".") are not looked for; the
-    // creation below then simply fails when such an entry exists.
-    const std::string_view last = FinalComponent(course);
-    const bool hidden = !last.empty() && last.front() == '.';
-    const std::string folder = FindPath(course);
-    struct stat st;
-    if (!hidden && ::lstat(folder.c_str(), &st) == 0)
-        return;
-    // The outcome is left to show itself when the lesson is read or written.
-    ::mkdir(folder.c_str(), 0777);
-}
 
 std::string LessonName(const std::string& number, LessonKind kind)
 {
@@ -186,13 +161,6 @@ void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp,
         into.KeepInPlace(offset(english), english.size(), offset(czech), czech.size());
         p = lf ? lineEnd + 1 : size;
     }
-}
-
-std::vector<Item> ReadLessonItems(const std::string& path, FileStamp* stamp)
-{
-    ItemTable table;
-    ReadLessonItems(path, table, stamp);
-    return table.ToItems();
 }
 
 namespace {

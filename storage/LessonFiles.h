@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lesson files: <course>/<n>.slo (words) and <course>/<n>.fra (phrases), one
 // item per line, "English;Czech", CR LF. Texts are bytes as they stand
@@ -17,11 +18,6 @@ namespace storage {
 
 enum class LessonKind { Words, Phrases };
 
-// Creates the course folder (one level) when no entry stands for it, in
-// any letter case (FindPath). The outcome is not examined. An empty course
-// name does nothing.
-void EnsureCourseFolder(const std::string& course);
-
 // "<number><.slo|.fra>"; number is used exactly as given.
 std::string LessonName(const std::string& number, LessonKind kind);
 
@@ -29,7 +25,9 @@ std::string LessonName(const std::string& number, LessonKind kind);
 // it in another letter case is FindPath's answer.
 std::string LessonFileName(const std::string& course, const std::string& number, LessonKind kind);
 
-// True when any directory entry of exactly that name exists.
+// True when any directory entry of exactly that name exists. Raises nothing:
+// an entry that cannot be looked at (a folder on the way unreadable) counts
+// as none.
 bool LessonExists(const std::string& path);
 
 // What reading a lesson left out of its items: lines of the file that the
@@ -65,8 +63,6 @@ struct SkippedLines {
 // what the reading left out.
 void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp = nullptr,
     SkippedLines* skipped = nullptr);
-// The same as a list of separate items, for small lessons.
-std::vector<Item> ReadLessonItems(const std::string& path, FileStamp* stamp = nullptr);
 
 // Writes the complete rows (both texts non-empty) with CR LF line ends and
 // returns how many lines were written; stamp, when given, receives the
@@ -76,12 +72,15 @@ std::vector<Item> ReadLessonItems(const std::string& path, FileStamp* stamp = nu
 int WriteLessonItems(const std::string& path, const std::vector<Item>& rows, FileStamp* stamp = nullptr);
 int WriteLessonItems(const std::string& path, const ItemTable& rows, FileStamp* stamp = nullptr);
 
+// Removes the lesson file; a failure (also a missing file) raises
+// StorageError and leaves the folder as it was.
 void DeleteLesson(const std::string& path);
 
 // The number to offer a new lesson of a course that counts count lessons of
 // that kind: count + 1, or, when a lesson of that number exists (in any
 // letter case, as FindPath finds it), the first number after it that names
-// no lesson. An empty course has no lessons: count + 1.
+// no lesson. An empty course has no lessons: count + 1. Raises nothing: in a
+// folder that cannot be listed only names spelled exactly count.
 std::int32_t NextFreeLessonNumber(const std::string& course, LessonKind kind, std::int32_t count);
 
 } // namespace storage

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names looked up as on Windows, where letter case does not matter: courses
 // copied from a FAT or NTFS disk hold names like "1.SLO" or "Kurz" where the
@@ -20,7 +21,8 @@ namespace storage {
 // entry exactly takes the entry of its folder that matches it as above. From
 // the first component that nothing matches, the rest is kept as given, so
 // the result names an existing entry or the place to create one, inside the
-// folders that exist spelled as they are on disk.
+// folders that exist spelled as they are on disk. Raises nothing: a folder
+// that cannot be listed matches exact names only.
 std::string FindPath(const std::string& path);
 
 // The same lookup for many names in one folder, which is listed at most once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Splitting of a lesson line into its fields, and a small integer helper.
 // Texts are 8-bit strings; positions are 1-based.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pictures of the drill window's buttons, drawn in code, and the button
 // with the older flat bevel that carries the two arrow tiles.

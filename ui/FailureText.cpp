@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/FailureText.h"
 
-#include "speech/Speech.h"
+#include "speech/Voice.h"
 #include "storage/StorageError.h"
-#include "widgets/Encoding.h"
+#include "text/Encoding.h"
 
 #include <cerrno>
 #include <system_error>
@@ -43,6 +44,7 @@ QString SystemText(int code)
 QString SpeechText(const speech::SpeechError& e)
 {
     using Failure = speech::SpeechError::Failure;
+    const QString engine = QString::fromUtf8(speech::EngineName());
     const auto withReason = [&e](const QString& lead) {
         QString reason = QString::fromUtf8(e.reason()).trimmed();
         if (reason.isEmpty())
@@ -53,10 +55,10 @@ QString SpeechText(const speech::SpeechError& e)
     };
     switch (e.failure()) {
     case Failure::NotInstalled:
-        return QStringLiteral("Text nelze číst nahlas, protože není nainstalován program espeak-ng.");
+        return QStringLiteral("Text nelze číst nahlas, protože není nainstalován program %1.").arg(engine);
     case Failure::Start:
         // The engine's start reads nothing but its voice data.
-        return QStringLiteral("Text nelze číst nahlas, protože chybí data hlasů programu espeak-ng.");
+        return QStringLiteral("Text nelze číst nahlas, protože chybí data hlasů programu %1.").arg(engine);
     case Failure::NoVoice:
         return QStringLiteral("Text nelze číst nahlas, protože chybí data anglického hlasu.");
     case Failure::NoDevice:
@@ -79,7 +81,7 @@ QString FailureText(std::exception_ptr failure)
         std::rethrow_exception(failure);
     } catch (const storage::StorageError& e) {
         const QString text = SystemText(e.code());
-        return e.path().empty() ? text : encoding::FromPath(e.path()) + QStringLiteral(": ") + text;
+        return e.path().empty() ? text : text::FromPath(e.path()) + QStringLiteral(": ") + text;
     } catch (const speech::SpeechError& e) {
         return SpeechText(e);
     } catch (const std::exception& e) {

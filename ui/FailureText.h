@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's (Czech) text of a failure that ends a command, as the general
 // error report shows it: a file-system failure as its path and what went

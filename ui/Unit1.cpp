@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Unit1.h"
 
 #include "ui/Unit5.h"
@@ -5,12 +6,15 @@
 #include "drill/QuestionPool.h"
 #include "ui/Unit3.h"
 #include "ui/Unit2.h"
+#include "storage/CourseFolders.h"
 #include "storage/CourseList.h"
+#include "storage/StorageError.h"
 #include "storage/Work.h"
 #include "widgets/ComboBox.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
-#include "widgets/Encoding.h"
+#include "text/Encoding.h"
+#include "widgets/AnsiValidator.h"
 #include "widgets/FormBuilding.h"
 #include "widgets/KeyPreview.h"
 #include "widgets/SpinEdit.h"
@@ -96,7 +100,7 @@ void TForm1::CreateControls()
     CB1->addItem(QString::fromLatin1(storage::kDefaultCourse));
     CB1->setEditText(QString::fromLatin1(storage::kDefaultCourse));
     // A name that dir.txt could not hold is refused where it is typed.
-    CB1->lineEdit()->setValidator(new encoding::AnsiValidator(CB1));
+    CB1->lineEdit()->setValidator(new widgets::AnsiValidator(CB1));
 
     Panel2 = Place(new Panel(this), "Panel2", {166, 245, 140, 57});
     Panel2->setCaption(QStringLiteral("Panel2"));
@@ -204,14 +208,14 @@ void TForm1::FormCreate()
 
 std::string TForm1::Course() const
 {
-    return encoding::ToPath(CB1->currentText());
+    return text::ToPath(CB1->currentText());
 }
 
 // --- Course catalogue
 
 void TForm1::LoadCourseList()
 {
-    FillCourseBox(storage::LoadCourseList(storage::kCourseListFile, encoding::ToAnsi(CB1->currentText())));
+    FillCourseBox(storage::LoadCourseList(storage::kCourseListFile, text::ToAnsi(CB1->currentText())));
 }
 
 void TForm1::FillCourseBox(const std::vector<std::string>& names)
@@ -220,7 +224,7 @@ void TForm1::FillCourseBox(const std::vector<std::string>& names)
     CB1->clear();
     // Each entry keeps its bytes, so that the list is written back exactly.
     for (const std::string& name : names)
-        CB1->addItem(encoding::FromAnsi(name), QByteArray::fromStdString(name));
+        CB1->addItem(text::FromAnsi(name), QByteArray::fromStdString(name));
     CB1->setEditText(text);
 }
 
@@ -241,7 +245,7 @@ void TForm1::AddCourse(const QString& name)
     }
     const std::vector<std::string> names = storage::ListWithAddedCourse(storage::ReadCurrentCourseList(
                                                                             storage::kCourseListFile),
-        shown, encoding::ToAnsi(name));
+        shown, text::ToAnsi(name));
     storage::WriteCourseList(storage::kCourseListFile, names);
     FillCourseBox(names);
 }
@@ -286,17 +290,29 @@ void TForm1::Button6Click()
 {
     // A failure to read or write dir.txt ends the command here and leaves
     // "Nový" enabled; otherwise it is disabled whether the folder was made or
-    // not.
+    // not. A folder that cannot be made (it exists already, in any letter
+    // case, or its parent is missing) is no message: the course is listed
+    // only when its folder is new.
     const QString name = CB1->currentText();
-    const std::string folder = encoding::ToPath(name);
-    if (storage::CreateCourseFolder(folder)) {
+    const std::string folder = text::ToPath(name);
+    bool created = false;
+    try {
+        storage::CreateCourseFolder(folder);
+        created = true;
+    } catch (const storage::StorageError&) {
+    }
+    if (created) {
         try {
             AddCourse(name);
         } catch (...) {
             // An unlisted folder would make every later press fail to create
             // it, so the course could never be listed: it goes again, unless
-            // something has been put into it meanwhile.
-            storage::RemoveEmptyCourseFolder(folder);
+            // something has been put into it meanwhile (then it stays, and
+            // the failure to list it is the one reported).
+            try {
+                storage::RemoveEmptyCourseFolder(folder);
+            } catch (const storage::StorageError&) {
+            }
             throw;
         }
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: the course box with the lesson counts, the drill options,
 // the editor commands, "Test" and "Autor".

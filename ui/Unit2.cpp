@@ -1,12 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Unit2.h"
 
-#include "widgets/ClipboardRows.h"
+#include "text/ClipboardRows.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
-#include "widgets/Encoding.h"
+#include "text/Encoding.h"
 #include "widgets/FormBuilding.h"
 #include "widgets/KeyPreview.h"
-#include "widgets/LessonTexts.h"
+#include "text/LessonTexts.h"
+#include "widgets/LessonFromGrid.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/StringAlignGrid.h"
 
@@ -58,7 +60,7 @@ QString CodeName(char32_t code)
 // text to be Windows-1250 already.
 QString CellTextFault(const QString& text, bool ansi = false)
 {
-    const qsizetype notAnsi = ansi ? -1 : encoding::FirstNonAnsi(text);
+    const qsizetype notAnsi = ansi ? -1 : text::FirstNonAnsi(text);
     const qsizetype end = notAnsi < 0 ? text.size() : notAnsi;
     for (qsizetype i = 0; i < end; ++i) {
         const char16_t c = text[i].unicode();
@@ -237,12 +239,12 @@ storage::ItemTable TForm2::Rows()
 {
     // The text being typed belongs to the rows.
     SAG1->commitEdit();
-    return encoding::LessonFromGrid(*SAG1, 1);
+    return widgets::LessonFromGrid(*SAG1, 1);
 }
 
 std::string TForm2::NumberText() const
 {
-    return encoding::ToPath(ELekce->text());
+    return text::ToPath(ELekce->text());
 }
 
 // --- Event handlers
@@ -260,7 +262,7 @@ void TForm2::Button2Click()
     std::optional<storage::ItemTable> items = FSession->Button2Click(NumberText(), Rows());
     if (items) {
         // The grid gives these bytes back unchanged for every cell not typed in.
-        auto texts = std::make_shared<const encoding::LessonTexts>(std::move(*items));
+        auto texts = std::make_shared<const text::LessonTexts>(std::move(*items));
         // The header, one row per item and 100 empty rows to go on typing in.
         const int rows = texts->rowCount() + 101;
         SAG1->clearRows(1); // rows typed before the load, which the user let go
@@ -366,17 +368,17 @@ void TForm2::PasteRows()
     // One conversion for the whole text: setting one up costs far more than
     // converting a field, so the fields are converted one by one only when
     // one of them cannot be.
-    const bool ansi = encoding::IsAnsi(text);
-    const clipboard::ParsedRows parsed = clipboard::ParseRows(text,
+    const bool ansi = text::IsAnsi(text);
+    const text::ParsedRows parsed = text::ParseRows(text,
         [ansi](const QString& field) { return CellTextFault(field, ansi); });
     switch (parsed.fault) {
-    case clipboard::ParsedRows::Fault::None:
+    case text::ParsedRows::Fault::None:
         break;
-    case clipboard::ParsedRows::Fault::Refused:
+    case text::ParsedRows::Fault::Refused:
         dialogs::ShowMessage(
             QStringLiteral("Nic nebylo vloženo (řádek %1). %2").arg(parsed.badLine).arg(parsed.reason));
         return;
-    case clipboard::ParsedRows::Fault::Fields:
+    case text::ParsedRows::Fault::Fields:
         dialogs::ShowMessage(QStringLiteral("Nic nebylo vloženo: řádek %1 nemá právě dva texty oddělené "
                                             "tabulátorem nebo středníkem.")
                                  .arg(parsed.badLine));
@@ -471,7 +473,7 @@ void TForm2::CopyRows()
     for (const QModelIndex& cell : cells)
         rows[static_cast<std::size_t>(cell.row() - top)][cell.column() - left] =
             cell.data(Qt::EditRole).toString(); // whole, not as shown
-    QGuiApplication::clipboard()->setText(clipboard::FormatRows(rows));
+    QGuiApplication::clipboard()->setText(text::FormatRows(rows));
 }
 
 bool TForm2::FormClose()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lesson editor window: a two-column grid (English, Czech) in which a
 // lesson is typed, or loaded, corrected and saved.

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Unit3.h"
 
 #include "ui/Unit1.h"
 #include "ui/DrillPictures.h"
-#include "speech/Speech.h"
+#include "speech/Voice.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
-#include "widgets/Encoding.h"
+#include "text/Encoding.h"
 #include "widgets/FormBuilding.h"
 #include "widgets/KeyPreview.h"
 #include "widgets/SpinEdit.h"
@@ -212,7 +213,7 @@ void TForm3::FormCreate()
 {
     // Without a speech engine the program runs on; the speak button then
     // reports each time that there is none.
-    FVoice = std::make_unique<speech::Voice>();
+    FVoice = speech::MakeVoice();
 }
 
 // --- The drill
@@ -268,10 +269,10 @@ void TForm3::Render()
 {
     // A line too long for its width is shown in a smaller font, and cut with
     // "…" only when even the smallest is too wide; the window keeps its size.
-    const QString question = encoding::FromAnsi(FSession.Question());
+    const QString question = text::FromAnsi(FSession.Question());
     ST1->setFittedLine(question, kSmallestLinePoints);
     ST1->setAccessibleDescription(question);
-    const QString answer = encoding::FromAnsi(FSession.Answer());
+    const QString answer = text::FromAnsi(FSession.Answer());
     const bool revealed = !answer.isEmpty() && st2->accessibleDescription() != answer;
     st2->setFittedLine(answer, kSmallestLinePoints);
     st2->setAccessibleDescription(answer);
@@ -314,7 +315,7 @@ void TForm3::BitBtn3Click()
         dialogs::ReportError(kNoVoice);
         return;
     }
-    FVoice->Speak(encoding::FromAnsi(english).toStdString());
+    FVoice->Speak(text::FromAnsi(english).toStdString());
 }
 
 void TForm3::SaveMarkedClick()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drill window: one flash card at a time. The question line shows one
 // side of the current item, the answer line reveals the other side and then

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Unit5.h"
 
 #include "widgets/Controls.h"
+#include "widgets/FormBuilding.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,12 +11,14 @@
 
 TAboutBox* AboutBox = nullptr;
 
+using widgets::OnEvent;
+using widgets::Place;
+
 namespace {
 
-QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& geometry)
+QLabel* MakeLabel(const QString& text, QWidget* parent, const char* name, const QRect& geometry)
 {
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(geometry);
+    auto* label = Place(new QLabel(text, parent), name, geometry);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
@@ -33,25 +37,18 @@ TAboutBox::TAboutBox(QWidget* owner)
     widgets::ApplyFormLook(this, widgets::DesignFont(8, false));
     setFixedSize(224, 153);
 
-    Panel1 = new widgets::Panel(this, widgets::Panel::Bevel::RaisedInLoweredOut);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(8, 8, 209, 113);
+    Panel1 = Place(new widgets::Panel(this, widgets::Panel::Bevel::RaisedInLoweredOut), "Panel1", {8, 8, 209, 113});
     Panel1->setFont(widgets::DesignFont(12, false));
 
-    Label1 = MakeLabel(QStringLiteral("Petr Dvořák"), Panel1, {35, 16, 130, 20});
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label3 = MakeLabel(QStringLiteral("ver. 1.11"), Panel1, {67, 64, 62, 20});
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label4 = MakeLabel(QStringLiteral("17. 12. 2006"), Panel1, {56, 85, 88, 20});
-    Label4->setObjectName(QStringLiteral("Label4"));
+    Label1 = MakeLabel(QStringLiteral("Petr Dvořák"), Panel1, "Label1", {35, 16, 130, 20});
+    Label3 = MakeLabel(QStringLiteral("ver. 1.11"), Panel1, "Label3", {67, 64, 62, 20});
+    Label4 = MakeLabel(QStringLiteral("17. 12. 2006"), Panel1, "Label4", {56, 85, 88, 20});
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(79, 124, 75, 25);
+    OKButton = Place(new QPushButton(QStringLiteral("OK"), this), "OKButton", {79, 124, 75, 25});
     OKButton->setFont(widgets::DesignFont(10, true));
     OKButton->setDefault(true);
     OKButton->setAutoDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+    OnEvent(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
 }
 
 void TAboutBox::ShowCentred()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The About box: shown beside the main window, hidden by "OK" or its close box.
 #include <QDialog>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Combo box with an editable text and a drop-down list in the classic look:
 // list rows of a fixed height, and on dropping down the row that holds the

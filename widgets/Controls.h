@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small controls of the designed windows that Qt has no exact twin for.
 #include <QFrame>

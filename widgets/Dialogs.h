@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every modal message box of the program goes through here, so that tests can
 // answer them in advance instead of blocking on a real dialog.

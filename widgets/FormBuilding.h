@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small helpers for laying out the designed windows and wiring their events.
 #include "widgets/Dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Key preview: a window sees every key pressed in any of its controls before
 // the control that has the focus does, also while a list dropped down from

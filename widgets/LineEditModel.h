@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text, cursor, selection and undo history of a one-line editor, with
 // QLineEdit's own rules, for a text of any length. QLineEdit lays its whole

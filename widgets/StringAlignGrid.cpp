@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/StringAlignGrid.h"
 
 #include "widgets/Controls.h"
@@ -665,14 +666,14 @@ void TStringAlignGrid::setRows(int firstRow, const std::vector<QStringList>& row
     resetKeeping([&] { model_->assignRows(firstRow, rows, rowCount); });
 }
 
-void TStringAlignGrid::setRowTexts(int firstRow, std::shared_ptr<const widgets::GridTexts> texts, int rowCount)
+void TStringAlignGrid::setRowTexts(int firstRow, std::shared_ptr<const text::GridTexts> texts, int rowCount)
 {
     if (firstRow < 0 || !texts)
         return;
     resetKeeping([&] { model_->assignTexts(firstRow, std::move(texts), rowCount); });
 }
 
-const widgets::GridTexts* TStringAlignGrid::loadedCell(int col, int row, int* textsRow) const
+const text::GridTexts* TStringAlignGrid::loadedCell(int col, int row, int* textsRow) const
 {
     return model_->loadedCell(col, row, textsRow);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TStringAlignGrid: a classic string grid on Qt's model/view.
 //
@@ -34,8 +35,10 @@
 class QLineEdit;
 class QUndoStack;
 
-namespace widgets {
+namespace text {
 class GridTexts;
+} // namespace text
+namespace widgets {
 class StringGridModel;
 class StringGridDelegate;
 class StringGridEditor;
@@ -87,12 +90,12 @@ public:
     // The same with texts that are read only when a cell is shown or asked
     // for (see GridTexts): a lesson of millions of rows loads at the cost of
     // its bytes. Cells written later are kept in front of them.
-    void setRowTexts(int firstRow, std::shared_ptr<const widgets::GridTexts> texts, int rowCount = -1);
+    void setRowTexts(int firstRow, std::shared_ptr<const text::GridTexts> texts, int rowCount = -1);
     // The texts that cell (col, row) still shows as they were given to
     // setRowTexts, and the row of them it shows; nullptr once the cell has been
     // written, or when it holds no such text. Lets a caller that gave the
     // texts take a long lesson back without converting every cell.
-    const widgets::GridTexts* loadedCell(int col, int row, int* textsRow) const;
+    const text::GridTexts* loadedCell(int col, int row, int* textsRow) const;
     // Empties every text of the rows from firstRow on (the row count stays).
     // An edit in progress is discarded.
     void clearRows(int firstRow = 1);

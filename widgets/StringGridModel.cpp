@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/StringGridModel.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ void StringGridModel::dropLoadedIfUnused()
         loaded_.reset();
 }
 
-const GridTexts* StringGridModel::loadedCell(int col, int row, int* textsRow) const
+const text::GridTexts* StringGridModel::loadedCell(int col, int row, int* textsRow) const
 {
     if (col < 0 || col >= loadedCols_ || row < 0)
         return nullptr;
@@ -314,7 +315,7 @@ void StringGridModel::assignRows(int firstRow, const std::vector<QStringList>& r
     endResetModel();
 }
 
-void StringGridModel::assignTexts(int firstRow, std::shared_ptr<const GridTexts> texts, int rowCount)
+void StringGridModel::assignTexts(int firstRow, std::shared_ptr<const text::GridTexts> texts, int rowCount)
 {
     beginResetModel();
     const long long needed = firstRow + static_cast<long long>(texts->rowCount());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts of a TStringAlignGrid: a table of cols x rows strings whose row 0
 // is the grid's fixed header row. The view shows rows 1.. as model rows 0..,
@@ -9,7 +10,7 @@
 // number of cells. Rows inserted or removed among the loaded ones split the
 // loaded block into runs, one per stretch of rows still in file order, so a
 // huge lesson never gets a string or an index per row.
-#include "widgets/GridTexts.h"
+#include "text/GridTexts.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -48,14 +49,14 @@ public:
     void assignRows(int firstRow, const std::vector<QStringList>& rows, int rowCount);
     // The same with texts read on demand: they stand for rows firstRow ..
     // firstRow + texts->rowCount() - 1, in place of what those rows held.
-    void assignTexts(int firstRow, std::shared_ptr<const GridTexts> texts, int rowCount);
+    void assignTexts(int firstRow, std::shared_ptr<const text::GridTexts> texts, int rowCount);
     // Empties every stored cell from firstRow on.
     void clearRows(int firstRow);
 
     // The texts and their row that cell (col, row) still shows unchanged
     // since assignTexts; nullptr once the cell has been written (or when no
     // texts stand for it).
-    const GridTexts* loadedCell(int col, int row, int* textsRow) const;
+    const text::GridTexts* loadedCell(int col, int row, int* textsRow) const;
 
     // --- what undo needs: a cell's own state, and rows taken out whole
 
@@ -79,7 +80,7 @@ public:
         int cols = 0;
         std::vector<std::pair<std::uint64_t, QString>> written; // keys counted from the first taken row
         std::vector<LoadedRun> runs;                            // first counted from the first taken row
-        std::shared_ptr<const GridTexts> texts;
+        std::shared_ptr<const text::GridTexts> texts;
     };
     // Inserts `count` empty rows in front of row (1 .. rows()); the rows from
     // there on, and texts stored beyond the row count, move down.
@@ -126,7 +127,7 @@ private:
     // Cells written one by one (header included); may hold rows beyond
     // rowCount_. In front of the loaded texts.
     std::unordered_map<std::uint64_t, QString> written_;
-    std::shared_ptr<const GridTexts> loaded_;
+    std::shared_ptr<const text::GridTexts> loaded_;
     std::vector<LoadedRun> runs_; // sorted, apart; empty when nothing is loaded
     int loadedCols_ = 0;
 };

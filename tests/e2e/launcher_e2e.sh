@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed launcher, from its command line, in a scratch home.
 #
 #   launcher_e2e.sh CMAKE BUILD_DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as users get it: built with cpack into a scratch folder,
 # it must carry the copyright file, the changelog and the sample course, and
 # lintian must find no error or warning in it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The speak button of the real program, end to end, on a virtual X server of
 # its own and without a sound card.
 #

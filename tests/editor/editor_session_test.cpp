@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's rules without a window: a state, an action and the files on
 // disk, against what the action comes to, what the user is told or asked,
 // and the files afterwards.

@@ -1,4 +1,5 @@
-#include "speech/Speech.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "speech/EspeakVoice.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 #include <vector>
 
 using speech::SpeechError;
-using speech::Voice;
+using Voice = speech::EspeakVoice;
 
 namespace {
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "storage/CourseFolders.h"
 #include "storage/CourseList.h"
 
 #include "storage/StorageError.h"
@@ -163,10 +165,18 @@ TEST_F(CourseList, AReadOnlyListIsNotReplaced)
 
 TEST_F(CourseList, CreateCourseFolderMakesOneNewFolder)
 {
-    EXPECT_TRUE(storage::CreateCourseFolder("Nov\xfd"));
-    EXPECT_FALSE(storage::CreateCourseFolder("Nov\xfd")); // exists already
-    EXPECT_FALSE(storage::CreateCourseFolder(""));
-    EXPECT_FALSE(storage::CreateCourseFolder("missing/child"));
+    storage::CreateCourseFolder("Nov\xfd");
+    const struct {
+        const char* name;
+        int code;
+    } failures[] = {{"Nov\xfd", EEXIST}, {"", ENOENT}, {"missing/child", ENOENT}};
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.name);
+        const auto failure = FailureOf([&] { storage::CreateCourseFolder(f.name); });
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->code(), f.code);
+        EXPECT_EQ(failure->path(), f.name);
+    }
     struct stat st {};
     ASSERT_EQ(stat("Nov\xfd", &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -212,15 +222,20 @@ TEST(CourseListAdding, KeepsTheDiskThenWhatOnlyTheBoxShowsThenTheNewName)
 
 TEST_F(CourseList, OnlyAnEmptyCourseFolderIsRemoved)
 {
-    ASSERT_TRUE(storage::CreateCourseFolder("Empty"));
-    EXPECT_TRUE(storage::RemoveEmptyCourseFolder("Empty"));
+    storage::CreateCourseFolder("Empty");
+    storage::RemoveEmptyCourseFolder("Empty");
     EXPECT_FALSE(testsupport::Exists("Empty"));
 
-    ASSERT_TRUE(storage::CreateCourseFolder("Full"));
+    storage::CreateCourseFolder("Full");
     WriteFile("Full/1.slo", "a;b\r\n");
-    EXPECT_FALSE(storage::RemoveEmptyCourseFolder("Full"));
+    const auto full = FailureOf([] { storage::RemoveEmptyCourseFolder("Full"); });
+    ASSERT_TRUE(full);
+    EXPECT_TRUE(full->code() == ENOTEMPTY || full->code() == EEXIST) << full->what();
+    EXPECT_EQ(full->path(), "Full");
     EXPECT_EQ(ReadFile("Full/1.slo"), "a;b\r\n");
-    EXPECT_FALSE(storage::RemoveEmptyCourseFolder(""));
+    const auto empty = FailureOf([] { storage::RemoveEmptyCourseFolder(""); });
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->code(), ENOENT);
 }
 
 TEST_F(CourseList, CountsLessonFilesOnly)

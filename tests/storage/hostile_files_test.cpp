@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lesson files that this program never wrote: binary data, NUL bytes, stray
 // Ctrl+Z and CR bytes, huge lines. Reading them never crashes, gives what the
 // line rules make of them, and never writes to the file or its folder.
@@ -5,6 +6,7 @@
 
 #include "storage/StorageError.h"
 #include "support/TempDir.h"
+#include "support/LessonItems.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -83,7 +85,7 @@ protected:
         std::optional<std::string> failure;
         testsupport::WithoutRootOverride([&] {
             try {
-                items = storage::ReadLessonItems(lesson);
+                items = testsupport::ReadLessonItems(lesson);
             } catch (const StorageError& e) {
                 failure = e.what();
             }
@@ -178,7 +180,7 @@ TEST_F(HostileLesson, AnUnreadableLessonFailsWithTheReasonAndStaysAsItWas)
     std::optional<StorageError> failure;
     testsupport::WithoutRootOverride([&] {
         try {
-            storage::ReadLessonItems(lesson);
+            testsupport::ReadLessonItems(lesson);
         } catch (const StorageError& e) {
             failure = e;
         }
@@ -196,12 +198,12 @@ TEST_F(HostileLesson, AnUnreadableLessonFailsWithTheReasonAndStaysAsItWas)
 TEST_F(HostileLesson, APipeOrADeviceIsRefusedAtOnce)
 {
     ASSERT_EQ(mkfifo(lesson.c_str(), 0644), 0);
-    EXPECT_THROW(storage::ReadLessonItems(lesson), StorageError);
+    EXPECT_THROW(testsupport::ReadLessonItems(lesson), StorageError);
     unlink(lesson.c_str());
 
     ASSERT_EQ(symlink("/dev/zero", lesson.c_str()), 0);
     try {
-        storage::ReadLessonItems(lesson);
+        testsupport::ReadLessonItems(lesson);
         ADD_FAILURE() << "a device was read as a lesson";
     } catch (const StorageError& e) {
         EXPECT_EQ(e.code(), EINVAL);

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "storage/CourseFolders.h"
 #include "storage/LessonFiles.h"
 
 #include "storage/StorageError.h"
 #include "support/StorageFailure.h"
 #include "support/TempDir.h"
+#include "support/LessonItems.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -64,7 +67,7 @@ TEST_F(LessonFiles, RoundTripKeepsBytesAndSpaces)
     EXPECT_EQ(ReadFile(lesson),
         "yellow;\x9e"
         "lut\xfd\r\n leading and trailing ;  mezery  \r\n\xe8\xf8\xfd;\xc8\xd8\xdd\r\n");
-    EXPECT_EQ(storage::ReadLessonItems(lesson), rows);
+    EXPECT_EQ(testsupport::ReadLessonItems(lesson), rows);
 }
 
 TEST_F(LessonFiles, WritesOnlyCompleteRowsWithoutGaps)
@@ -79,14 +82,14 @@ TEST_F(LessonFiles, ZeroRowsGiveAZeroByteLessonWithNoItems)
     WriteFile(lesson, oldBytes);
     EXPECT_EQ(storage::WriteLessonItems(lesson, {{"", "x"}}), 0);
     EXPECT_EQ(ReadFile(lesson), "");
-    EXPECT_TRUE(storage::ReadLessonItems(lesson).empty());
+    EXPECT_TRUE(testsupport::ReadLessonItems(lesson).empty());
 }
 
 TEST_F(LessonFiles, SemicolonInsideATextIsWrittenAsItIs)
 {
     EXPECT_EQ(storage::WriteLessonItems(lesson, {{"a;b", "c;d"}}), 1);
     EXPECT_EQ(ReadFile(lesson), "a;b;c;d\r\n");
-    EXPECT_THAT(storage::ReadLessonItems(lesson), ElementsAre(Item{"a", "b"}));
+    EXPECT_THAT(testsupport::ReadLessonItems(lesson), ElementsAre(Item{"a", "b"}));
 }
 
 TEST_F(LessonFiles, ReadingFollowsTheLineRules)
@@ -120,7 +123,7 @@ TEST_F(LessonFiles, ReadingFollowsTheLineRules)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.bytes));
         WriteFile(lesson, c.bytes);
-        EXPECT_EQ(storage::ReadLessonItems(lesson), c.items);
+        EXPECT_EQ(testsupport::ReadLessonItems(lesson), c.items);
         // Appended to a table that holds items already, the same follow them.
         storage::ItemTable table;
         table.Append("first", "prvn\xed");
@@ -254,7 +257,8 @@ TEST_F(LessonFiles, ReadsLinesOfAnyLength)
     const std::string english(3'000'000, 'e');
     const std::string czech(1'000'000, '\xe8');
     WriteFile(lesson, "x;y\r\n" + english + ";" + czech + "\r\nz;w");
-    EXPECT_THAT(storage::ReadLessonItems(lesson), ElementsAre(Item{"x", "y"}, Item{english, czech}, Item{"z", "w"}));
+    EXPECT_THAT(testsupport::ReadLessonItems(lesson),
+        ElementsAre(Item{"x", "y"}, Item{english, czech}, Item{"z", "w"}));
 }
 
 // The lines are made as they are written and pass on in chunks of a MiB;
@@ -381,8 +385,8 @@ TEST_F(LessonFiles, WordAndPhraseLessonsAreIndependent)
     storage::WriteLessonItems(words, {{"dog", "pes"}});
     EXPECT_FALSE(storage::LessonExists(phrases));
     storage::WriteLessonItems(phrases, {{"good morning", "dobré ráno"}});
-    EXPECT_THAT(storage::ReadLessonItems(words), ElementsAre(Item{"dog", "pes"}));
-    EXPECT_THAT(storage::ReadLessonItems(phrases), ElementsAre(Item{"good morning", "dobré ráno"}));
+    EXPECT_THAT(testsupport::ReadLessonItems(words), ElementsAre(Item{"dog", "pes"}));
+    EXPECT_THAT(testsupport::ReadLessonItems(phrases), ElementsAre(Item{"good morning", "dobré ráno"}));
 }
 
 TEST_F(LessonFiles, DeleteLessonRemovesTheFile)
@@ -434,7 +438,7 @@ TEST_F(LessonFiles, AFolderWhereTheLessonShouldBeFails)
     EXPECT_THAT(Entries(course), ElementsAre("1.slo"));
     EXPECT_TRUE(Entries(lesson).empty());
 
-    const auto read = FailureOf([&] { storage::ReadLessonItems(lesson); });
+    const auto read = FailureOf([&] { testsupport::ReadLessonItems(lesson); });
     ASSERT_TRUE(read);
     EXPECT_EQ(read->code(), EISDIR);
 }
@@ -473,7 +477,7 @@ TEST_F(LessonFiles, AMissingCourseFolderFails)
     const auto failure = FailureOf([&] { storage::WriteLessonItems("no such course/1.slo", {{"a", "b"}}); });
     ASSERT_TRUE(failure);
     EXPECT_THAT(failure->what(), HasSubstr("No such file or directory"));
-    const auto read = FailureOf([&] { storage::ReadLessonItems(course + "/9.slo"); });
+    const auto read = FailureOf([&] { testsupport::ReadLessonItems(course + "/9.slo"); });
     ASSERT_TRUE(read);
     EXPECT_EQ(read->code(), ENOENT);
 }
@@ -506,7 +510,7 @@ TEST_F(LessonFiles, AWriteThatFailsPartWayKeepsTheOldLessonByteForByte)
 
     // With the limit back the same save goes through.
     EXPECT_EQ(storage::WriteLessonItems(lesson, rows), 20'000);
-    EXPECT_EQ(storage::ReadLessonItems(lesson), rows);
+    EXPECT_EQ(testsupport::ReadLessonItems(lesson), rows);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names in any letter case, as on Windows: the exact entry wins, else the
 // one matching without regard to case, and with several such the choice never
 // depends on the order in which a folder lists its entries.
+#include "storage/CourseFolders.h"
 #include "storage/CourseList.h"
 #include "storage/LessonFiles.h"
 #include "storage/PathLookup.h"
+#include "storage/StorageError.h"
 
 #include "support/TempDir.h"
 
@@ -98,7 +101,7 @@ TEST(PathLookup, CourseOperationsUseTheFolderInItsOwnCase)
     EXPECT_EQ(counts.phrases, 1);
 
     // No twin folder, neither by "Nový" nor before a lesson is read or saved.
-    EXPECT_FALSE(storage::CreateCourseFolder("KURZ"));
+    EXPECT_THROW(storage::CreateCourseFolder("KURZ"), storage::StorageError);
     storage::EnsureCourseFolder("kurz");
     EXPECT_EQ(Entries("."), std::vector<std::string>{"Kurz"});
 
@@ -110,7 +113,7 @@ TEST(PathLookup, CourseOperationsUseTheFolderInItsOwnCase)
     EXPECT_EQ(Entries("Kurz"), (std::vector<std::string>{"1.FRA", "1.SLO", "2.slo"}));
 
     // A new course below a folder in another case goes into that folder.
-    EXPECT_TRUE(storage::CreateCourseFolder("KURZ/Nový"));
+    storage::CreateCourseFolder("KURZ/Nový");
     EXPECT_EQ(Entries("Kurz").size(), 4u);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a save keeps: the file itself (its inode, links, owner, extended
 // attributes) where a replacement would change it, the old bytes when a write
 // fails or the saving process is killed, and nothing else in the folder
@@ -11,6 +12,7 @@
 #include "support/KilledSave.h"
 #include "support/StorageFailure.h"
 #include "support/TempDir.h"
+#include "support/LessonItems.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -102,7 +104,7 @@ TEST_P(SafeSave, StampsTellVersionsApart)
     storage::WriteLessonItems(lesson, {{"a", "b"}}, &written);
     EXPECT_EQ(storage::StampOf(lesson), written);
     FileStamp read;
-    storage::ReadLessonItems(lesson, &read);
+    testsupport::ReadLessonItems(lesson, &read);
     EXPECT_EQ(read, written);
     EXPECT_NE(StatOf(lesson).st_ino, 0u);
 
@@ -386,7 +388,7 @@ TEST_P(SafeSave, KilledInPlaceSavesEndWholeOldOrWholeNewAfterOneRead)
             }
 
             std::vector<Item> items;
-            testsupport::WithoutRootOverride([&] { items = storage::ReadLessonItems(lesson); });
+            testsupport::WithoutRootOverride([&] { items = testsupport::ReadLessonItems(lesson); });
             const std::string now = ReadFile(lesson);
             ASSERT_TRUE(now == before || now == after);
             EXPECT_EQ(items.size(), (now == lessons.smallBytes ? lessons.small : lessons.large).size());
@@ -421,7 +423,7 @@ TEST_P(SafeSave, JournalsThatDoNotFitAreDropped)
     ASSERT_TRUE(testsupport::KillSaveAtStep(saveLarge, static_cast<int>(flushed)));
     ASSERT_TRUE(testsupport::Exists(journal));
     EXPECT_EQ(StatOf(journal).st_mode & 07777, 0640u);
-    EXPECT_EQ(storage::ReadLessonItems(lesson).size(), lessons.large.size());
+    EXPECT_EQ(testsupport::ReadLessonItems(lesson).size(), lessons.large.size());
     EXPECT_FALSE(testsupport::Exists(journal));
 
     // Killed mid-write, and then the lesson was replaced by another program.
@@ -430,7 +432,7 @@ TEST_P(SafeSave, JournalsThatDoNotFitAreDropped)
     ASSERT_TRUE(testsupport::KillSaveAtStep(saveLarge, static_cast<int>(midWrite)));
     WriteFile(course + "/other", "x;y\r\n");
     ASSERT_EQ(rename((course + "/other").c_str(), lesson.c_str()), 0);
-    EXPECT_EQ(storage::ReadLessonItems(lesson), (std::vector<Item>{{"x", "y"}}));
+    EXPECT_EQ(testsupport::ReadLessonItems(lesson), (std::vector<Item>{{"x", "y"}}));
     EXPECT_FALSE(testsupport::Exists(journal));
 
     // A journal cut short.
@@ -440,7 +442,7 @@ TEST_P(SafeSave, JournalsThatDoNotFitAreDropped)
     ASSERT_TRUE(testsupport::KillSaveAtStep(saveLarge, static_cast<int>(midWrite)));
     const std::string torn = ReadFile(lesson);
     ASSERT_EQ(truncate(journal.c_str(), static_cast<off_t>(ReadFile(journal).size() - 1)), 0);
-    storage::ReadLessonItems(lesson);
+    testsupport::ReadLessonItems(lesson);
     EXPECT_EQ(ReadFile(lesson), torn);
     EXPECT_FALSE(testsupport::Exists(journal));
 }

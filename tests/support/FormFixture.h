@@ -1,8 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fixture for window tests: a fresh working folder, the real main window
-// (which creates the other windows), and message boxes answered in advance.
+// (which creates the other windows), message boxes answered in advance, and
+// a recording voice in place of the speech engine.
 #include "ui/Unit1.h"
+#include "speech/Voice.h"
 #include "support/GuiHelpers.h"
+#include "support/RecordingVoice.h"
 #include "support/TempDir.h"
 #include "widgets/Dialogs.h"
 
@@ -29,12 +33,14 @@ protected:
             answers.pop_front();
             return answer;
         });
+        speech::SetVoiceMaker([log = speechLog] { return std::make_unique<RecordingVoice>(log); });
     }
 
     void TearDown() override
     {
         form.reset();
         dialogs::SetResponder({});
+        speech::SetVoiceMaker({});
     }
 
     // Creates and shows the main window in the working folder.
@@ -70,6 +76,7 @@ protected:
     std::vector<dialogs::Request> shown;
     std::deque<bool> answers; // for questions; messages are always confirmed
     std::unique_ptr<TForm1> form;
+    std::shared_ptr<SpeechLog> speechLog = std::make_shared<SpeechLog>();
 };
 
 } // namespace testsupport

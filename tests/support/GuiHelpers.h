@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keys as the tests type them, shared by the widget and window tests.
 #include <QApplication>

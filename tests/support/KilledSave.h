@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Saves that die part-way: a child process runs a save and is killed with
 // SIGKILL at a chosen step of it (storage::fileio::SaveStep), reported

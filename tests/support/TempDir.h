@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh temporary folder for one test; optionally made the current folder
 // for the test's lifetime (the program keeps its data in the current folder).

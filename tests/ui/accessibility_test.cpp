@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every control of every window has a name a screen reader can read, and the
 // drill announces a revealed answer.
 #include "ui/Unit5.h"

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drill window, driven from the main window's "Test" through real clicks
 // and keys.
 #include "ui/DrillPictures.h"
-#include "speech/Speech.h"
+#include "speech/Voice.h"
 #include "ui/Unit3.h"
 #include "support/FormFixture.h"
 #include "widgets/Controls.h"
@@ -536,14 +537,26 @@ TEST_F(DrillWindowTest, UnreadableLessonIsReportedAndTheDrillStaysAsItWas)
     EXPECT_EQ(Look().answer, kThree.at(before.question));
 }
 
+TEST_F(DrillWindowTest, TheSpeakButtonSendsTheEnglishSideAsUtf8)
+{
+    MakeCourse({{"1.slo", "caf\xe9;kav\xe1rna\r\n"}});
+    StartDrill();
+    ASSERT_TRUE(Form3->isVisible());
+    Click(Form3->BitBtn3); // the Czech question shown
+    Char(' ');
+    Click(Form3->BitBtn3); // the answer shown too
+    EXPECT_EQ(speechLog->spoken, (std::vector<std::string>{"caf\xc3\xa9", "caf\xc3\xa9"}));
+    EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(DrillWindowTest, WithoutASpeechEngineTheSpeakButtonReportsEachTime)
 {
     MakeCourse({{"1.slo", "dog;pes\r\n;nic\r\n"}});
-    {
-        // The engine is taken: the drill window cannot make its voice.
-        speech::Voice taken(speech::Voice::Output::Buffer);
-        Start();
-    }
+    // The engine is taken: the drill window cannot make its voice.
+    speech::SetVoiceMaker([]() -> std::unique_ptr<speech::Voice> {
+        throw speech::SpeechError(speech::SpeechError::Failure::InUse, "another voice holds the engine");
+    });
+    Start();
     ASSERT_EQ(Messages(dialogs::Kind::Error).size(), 1u);
     Test();
     ASSERT_TRUE(Form3->isVisible());

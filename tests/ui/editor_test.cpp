@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson editor, opened by the main window's commands and driven through
 // real keys and clicks.
 #include "ui/Unit2.h"

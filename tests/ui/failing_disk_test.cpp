@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Failing disks and hostile lesson files, through the real windows: a save
 // that fails ends with the error report and leaves the previous file byte for
 // byte, with no temporary file behind; files nobody wrote with this program

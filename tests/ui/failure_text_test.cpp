@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the general error report says: failures worded in Czech.
 #include "ui/FailureText.h"
-#include "speech/Speech.h"
+#include "speech/Voice.h"
 #include "storage/StorageError.h"
 #include "support/GuiHelpers.h"
 

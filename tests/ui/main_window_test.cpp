@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window, its course catalogue and the About box, driven through
 // real keys and clicks.
 #include "ui/Unit5.h"

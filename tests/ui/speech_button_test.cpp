@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speak button of the drill window with the real engine, played into a
 // captured sound device: what it sends there, and that an empty English side
 // never reaches the engine.
-#include "speech/Speech.h"
+#include "speech/EspeakVoice.h"
 #include "ui/Unit3.h"
 #include "support/FormFixture.h"
 #include "widgets/Controls.h"
@@ -37,6 +38,7 @@ protected:
     void SetUp() override
     {
         FormTest::SetUp();
+        speech::SetVoiceMaker({}); // the real engine, not the window tests' recording voice
         if (const char* home = std::getenv("HOME"))
             previousHome_ = home;
         WriteFile(home_ / ".asoundrc",
@@ -86,7 +88,7 @@ protected:
 // What the engine makes of a text, without a sound device.
 std::vector<std::int16_t> Synthesised(const std::string& text)
 {
-    speech::Voice voice(speech::Voice::Output::Buffer);
+    speech::EspeakVoice voice(speech::EspeakVoice::Output::Buffer);
     voice.Speak(text);
     return voice.Samples();
 }
@@ -191,7 +193,7 @@ TEST_F(SpeechButtonTest, WithoutAVoiceAnEmptyTextStillSaysNothing)
     MakeCourse();
     {
         // The engine is taken: the drill window cannot make its voice.
-        speech::Voice taken(speech::Voice::Output::Buffer);
+        speech::EspeakVoice taken(speech::EspeakVoice::Output::Buffer);
         Start();
         QCoreApplication::sendPostedEvents(); // the voice is made once the event loop runs
     }

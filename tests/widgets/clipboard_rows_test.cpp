@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clipboard text to editor rows and back: separators, quoted fields, line
 // ends, and the first row that refuses the whole paste.
-#include "widgets/ClipboardRows.h"
+#include "text/ClipboardRows.h"
 #include "support/GuiHelpers.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 
 namespace {
 
-using clipboard::ParsedRows;
+using text::ParsedRows;
 using Fault = ParsedRows::Fault;
 
 struct Case {
@@ -38,7 +39,7 @@ class ParseRowsTest : public ::testing::TestWithParam<Case> {};
 TEST_P(ParseRowsTest, RowsOrFirstBadLine)
 {
     const Case& c = GetParam();
-    const ParsedRows parsed = clipboard::ParseRows(c.text, NoX);
+    const ParsedRows parsed = text::ParseRows(c.text, NoX);
     EXPECT_EQ(parsed.fault, c.fault);
     EXPECT_EQ(parsed.badLine, c.badLine);
     EXPECT_EQ(parsed.rows, c.rows);
@@ -89,15 +90,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseRowsTest,
 
 TEST(ParseRows, SaysWhyTheFilterRefused)
 {
-    const ParsedRows parsed = clipboard::ParseRows(QStringLiteral("a;b\nfox;liška\n"), NoX);
+    const ParsedRows parsed = text::ParseRows(QStringLiteral("a;b\nfox;liška\n"), NoX);
     EXPECT_EQ(parsed.reason, QStringLiteral("x in fox"));
 }
 
 TEST(FormatRows, TabSeparatedLinesQuotedWhereNeeded)
 {
-    EXPECT_EQ(clipboard::FormatRows({{kDog, kPes}, {QString(), kKun}, {kHorse}}),
+    EXPECT_EQ(text::FormatRows({{kDog, kPes}, {QString(), kKun}, {kHorse}}),
         QStringLiteral("dog\tpes\n\tkůň\nhorse\n"));
-    EXPECT_EQ(clipboard::FormatRows({{QStringLiteral("say \"hi\""), QStringLiteral("a\tb")},
+    EXPECT_EQ(text::FormatRows({{QStringLiteral("say \"hi\""), QStringLiteral("a\tb")},
                   {QStringLiteral("line\r\nend"), QStringLiteral("x;y")}}),
         QStringLiteral("\"say \"\"hi\"\"\"\t\"a\tb\"\n\"line\r\nend\"\tx;y\n"));
 }
@@ -121,8 +122,8 @@ TEST(FormatRows, ParsesBackToTheSameRows)
         std::vector<QStringList> rows;
         for (int n = std::uniform_int_distribution(1, 4)(random); n > 0; --n)
             rows.push_back({field(), field()});
-        const QString text = clipboard::FormatRows(rows);
-        const ParsedRows parsed = clipboard::ParseRows(text);
+        const QString text = text::FormatRows(rows);
+        const ParsedRows parsed = text::ParseRows(text);
         ASSERT_EQ(parsed.fault, Fault::None) << text.toStdString();
         ASSERT_EQ(parsed.rows, rows) << text.toStdString();
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drill's counters: a number of up to eight digits shows whole in the
 // designed 44-pixel counter, in a smaller size only when it must.
 #include "widgets/Controls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real message box with a long path in it.
 #include "widgets/Dialogs.h"
 #include "support/GuiHelpers.h"

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A lesson in the grid: decoded only where it is read, and taken back as the
 // same bytes where nothing was typed; typed cells are converted.
-#include "widgets/Encoding.h"
-#include "widgets/LessonTexts.h"
+#include "text/Encoding.h"
+#include "text/LessonTexts.h"
+#include "widgets/LessonFromGrid.h"
 #include "widgets/StringAlignGrid.h"
 #include "widgets/StringGridModel.h"
 
@@ -35,10 +37,10 @@ protected:
 
     void Load()
     {
-        grid.setRowTexts(1, std::make_shared<const encoding::LessonTexts>(storage::ItemTable::From(kLesson)),
+        grid.setRowTexts(1, std::make_shared<const text::LessonTexts>(storage::ItemTable::From(kLesson)),
             static_cast<int>(kLesson.size()) + 101);
     }
-    std::vector<Item> Saved() const { return encoding::LessonFromGrid(grid, 1).ToItems(); }
+    std::vector<Item> Saved() const { return widgets::LessonFromGrid(grid, 1).ToItems(); }
     // The lesson's rows followed by the empty rows below them.
     static std::vector<Item> WithEmptyRows(std::vector<Item> items, std::size_t rows)
     {
@@ -125,7 +127,7 @@ TEST_F(LessonTextsTest, TypedTextsOfAnyLengthAreConvertedAsAWhole)
     // One text converted alone, with what a lone high surrogate at its end
     // comes to once a text follows.
     const auto whole = [](const QString& typed) {
-        std::string bytes = encoding::ToAnsi(typed + QLatin1Char('\n'));
+        std::string bytes = text::ToAnsi(typed + QLatin1Char('\n'));
         bytes.pop_back();
         return bytes;
     };
@@ -164,7 +166,7 @@ TEST_F(LessonTextsTest, AnotherLoadOverOnlySomeRowsKeepsTheRest)
 {
     Load();
     grid.setCell(0, 3, QStringLiteral("typed"));
-    grid.setRowTexts(3, std::make_shared<const encoding::LessonTexts>(storage::ItemTable::From({{"new", "nov\xfd"}})));
+    grid.setRowTexts(3, std::make_shared<const text::LessonTexts>(storage::ItemTable::From({{"new", "nov\xfd"}})));
     EXPECT_EQ(grid.Cell(1, 1), QStringLiteral("žluťoučký kůň"));
     EXPECT_EQ(grid.Cell(0, 3), QStringLiteral("new"));
     EXPECT_EQ(grid.Cell(1, 4), QString());
@@ -174,7 +176,7 @@ TEST_F(LessonTextsTest, AnotherLoadOverOnlySomeRowsKeepsTheRest)
 TEST_F(LessonTextsTest, LongTextsAreShownOnlyAsFarAsTheyCanShow)
 {
     std::vector<Item> lesson = {{std::string(1'000'000, 'e'), "kr\xe1tk\xfd"}};
-    grid.setRowTexts(1, std::make_shared<const encoding::LessonTexts>(storage::ItemTable::From(lesson)));
+    grid.setRowTexts(1, std::make_shared<const text::LessonTexts>(storage::ItemTable::From(lesson)));
     const QString shown = grid.model()->index(0, 0).data(Qt::DisplayRole).toString();
     EXPECT_EQ(shown.size(), widgets::StringGridModel::kDisplayLimit);
     EXPECT_EQ(grid.model()->index(0, 0).data(Qt::EditRole).toString().size(), 1'000'000);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grid's cell editor shows a long text through a window around the
 // cursor; whatever the keys, it must edit exactly as a plain QLineEdit
 // holding the whole text. Random key sequences on random texts go to both,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number box's rules, case by case, through real keys and clicks.
 #include "widgets/Controls.h"
 #include "widgets/SpinEdit.h"

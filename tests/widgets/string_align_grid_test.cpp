@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The string grid through real keys and clicks: editing and how it ends,
 // Tab, the owner's first look at keys, the text filter, sizes and bulk loads.
 #include "widgets/Controls.h"
-#include "widgets/GridTexts.h"
+#include "text/GridTexts.h"
 #include "widgets/StringAlignGrid.h"
 #include "support/GuiHelpers.h"
 
@@ -624,7 +625,7 @@ TEST_F(GridTest, LongTextsAreEditedWhole)
 // --- the history
 
 // Loaded texts as the editor gives them: read on demand, one per cell.
-class VectorTexts final : public widgets::GridTexts {
+class VectorTexts final : public text::GridTexts {
 public:
     explicit VectorTexts(std::vector<std::array<QString, 2>> rows)
         : rows_(std::move(rows))

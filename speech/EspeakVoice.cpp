@@ -1,4 +1,5 @@
-#include "speech/Speech.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "speech/EspeakVoice.h"
 
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
@@ -25,38 +26,6 @@
 // pcaudiolib, as the engine would, and ends the synthesis at the time limit.
 
 namespace speech {
-
-namespace {
-
-const char* Summary(SpeechError::Failure failure)
-{
-    switch (failure) {
-    case SpeechError::Failure::NotInstalled:
-        return "The speech engine is not installed";
-    case SpeechError::Failure::Start:
-        return "The speech engine could not be started";
-    case SpeechError::Failure::Output:
-        return "The speech output could not be prepared";
-    case SpeechError::Failure::NoDevice:
-        return "The audio device cannot be used";
-    case SpeechError::Failure::NoVoice:
-        return "The speech engine has no English voice";
-    case SpeechError::Failure::Speak:
-        return "The text could not be spoken";
-    case SpeechError::Failure::InUse:
-        break;
-    }
-    return "The speech engine is in use";
-}
-
-} // namespace
-
-SpeechError::SpeechError(Failure failure, const std::string& reason)
-    : std::runtime_error(std::string(Summary(failure)) + ": " + reason)
-    , failure_(failure)
-    , reason_(reason)
-{
-}
 
 namespace {
 
@@ -232,13 +201,13 @@ const char* const kEnglishVoices[] = {"en", "en-gb", "en-us"};
 
 } // namespace
 
-struct Voice::Impl {
+struct EspeakVoice::Impl {
     Output output;
     int sampleRate = 0;
     std::vector<std::int16_t> samples;
 };
 
-Voice::Voice(Output output, const std::string& dataPath)
+EspeakVoice::EspeakVoice(Output output, const std::string& dataPath)
     : impl_(std::make_unique<Impl>())
 {
     impl_->output = output;
@@ -287,7 +256,7 @@ Voice::Voice(Output output, const std::string& dataPath)
     engine.playing = output == Output::Playback;
 }
 
-Voice::~Voice()
+EspeakVoice::~EspeakVoice()
 {
     Engine& engine = TheEngine();
     Espeak().espeak_ng_Cancel();
@@ -296,7 +265,7 @@ Voice::~Voice()
     engine.voiceAlive = false;
 }
 
-void Voice::Speak(const std::string& utf8Text)
+void EspeakVoice::Speak(const std::string& utf8Text)
 {
     if (utf8Text.empty())
         return;
@@ -330,19 +299,31 @@ void Voice::Speak(const std::string& utf8Text)
         throw SpeechError(SpeechError::Failure::Speak, Describe(status));
 }
 
-const std::vector<std::int16_t>& Voice::Samples() const
+const std::vector<std::int16_t>& EspeakVoice::Samples() const
 {
     return impl_->samples;
 }
 
-int Voice::SampleRate() const
+void EspeakVoice::Cancel()
+{
+    // Speak returns only once its text is done, so there is nothing queued
+    // between two calls; a purge is still what the engine offers for it.
+    Espeak().espeak_ng_Cancel();
+}
+
+int EspeakVoice::SampleRate() const
 {
     return impl_->sampleRate;
 }
 
-void Voice::ClearSamples()
+void EspeakVoice::ClearSamples()
 {
     impl_->samples.clear();
+}
+
+const char* EngineName()
+{
+    return "espeak-ng";
 }
 
 } // namespace speech

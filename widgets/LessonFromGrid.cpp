@@ -1,40 +1,19 @@
-#include "widgets/LessonTexts.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "widgets/LessonFromGrid.h"
 
+#include "text/LessonTexts.h"
 #include "widgets/StringAlignGrid.h"
 
 #include <QStringEncoder>
 
 #include <algorithm>
-#include <climits>
-#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace encoding {
+namespace widgets {
 
-LessonTexts::LessonTexts(storage::ItemTable items)
-    : items_(std::move(items))
-    , decoder_("windows-1250")
-{
-    // The grid adds its header and room to type below the lesson.
-    if (items_.size() > static_cast<std::size_t>(INT_MAX / 2))
-        throw std::length_error("too many rows for the grid");
-}
-
-std::string_view LessonTexts::Bytes(int col, int row) const
-{
-    const auto i = static_cast<std::size_t>(row);
-    return col == 0 ? items_.English(i) : items_.Czech(i);
-}
-
-QString LessonTexts::text(int col, int row, qsizetype limit) const
-{
-    std::string_view bytes = Bytes(col, row);
-    // One byte is one character in Windows-1250.
-    if (limit >= 0 && bytes.size() > static_cast<std::size_t>(limit))
-        bytes = bytes.substr(0, static_cast<std::size_t>(limit));
-    return decoder_.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
+using text::LessonTexts;
 
 storage::ItemTable LessonFromGrid(const TStringAlignGrid& grid, int firstRow)
 {
@@ -83,4 +62,4 @@ storage::ItemTable LessonFromGrid(const TStringAlignGrid& grid, int firstRow)
     return items;
 }
 
-} // namespace encoding
+} // namespace widgets

@@ -1,20 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A lesson in the editor's grid. Its Windows-1250 bytes stay as they were
 // read, and only the cells that are shown or asked for are decoded; saving
 // takes the unchanged cells' bytes back as they are and converts only the
 // cells typed since.
 #include "storage/ItemTable.h"
-#include "widgets/GridTexts.h"
+#include "text/GridTexts.h"
 
 #include <QStringDecoder>
 
 #include <string_view>
 
-class TStringAlignGrid;
+namespace text {
 
-namespace encoding {
-
-class LessonTexts final : public widgets::GridTexts {
+class LessonTexts final : public GridTexts {
 public:
     // Column 0 holds the English texts, column 1 the Czech ones. Raises
     // std::length_error for more rows than a grid can count.
@@ -30,9 +29,4 @@ private:
     mutable QStringDecoder decoder_;
 };
 
-// Rows firstRow .. RowCount-1 of a two-column grid as Windows-1250 items
-// (English, Czech). A cell still showing a LessonTexts text gives its bytes
-// unchanged; the others are converted straight into the table.
-storage::ItemTable LessonFromGrid(const TStringAlignGrid& grid, int firstRow);
-
-} // namespace encoding
+} // namespace text

@@ -1,6 +1,7 @@
-#include "widgets/ClipboardRows.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "text/ClipboardRows.h"
 
-namespace clipboard {
+namespace text {
 
 namespace {
 
@@ -158,4 +159,4 @@ QString FormatRows(const std::vector<QStringList>& rows)
     return text;
 }
 
-} // namespace clipboard
+} // namespace text

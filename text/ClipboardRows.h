@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Rows of the lesson editor as plain text, to and from the clipboard, so
 // that word lists move between the editor, spreadsheets and text files.
@@ -17,7 +18,7 @@
 #include <functional>
 #include <vector>
 
-namespace clipboard {
+namespace text {
 
 struct ParsedRows {
     enum class Fault {
@@ -42,4 +43,4 @@ ParsedRows ParseRows(const QString& text, const FieldFilter& filter = {});
 // ParseRows gives the same rows back.
 QString FormatRows(const std::vector<QStringList>& rows);
 
-} // namespace clipboard
+} // namespace text

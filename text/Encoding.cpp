@@ -1,12 +1,11 @@
-#include "widgets/Encoding.h"
-
-#include "widgets/Controls.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "text/Encoding.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace encoding {
+namespace text {
 
 namespace {
 constexpr const char* kAnsi = "windows-1250";
@@ -63,20 +62,4 @@ std::string ToPath(const QString& text)
     return QFile::encodeName(text).toStdString();
 }
 
-AnsiValidator::AnsiValidator(QObject* parent, QChar refused)
-    : QValidator(parent)
-    , refused_(refused)
-{
-}
-
-QValidator::State AnsiValidator::validate(QString& input, int&) const
-{
-    const bool refused = (!refused_.isNull() && input.contains(refused_)) || !IsAnsi(input);
-    if (refused) {
-        widgets::Beep();
-        return Invalid;
-    }
-    return Acceptable;
-}
-
-} // namespace encoding
+} // namespace text

@@ -1,13 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The edge between the window texts (QString) and the bytes kept on disk:
 // lesson texts and course names in dir.txt are Windows-1250; course folder
 // names are in the file system's encoding.
 #include <QString>
-#include <QValidator>
 
 #include <string>
 
-namespace encoding {
+namespace text {
 
 QString FromAnsi(const std::string& bytes);
 std::string ToAnsi(const QString& text);
@@ -20,15 +20,4 @@ qsizetype FirstNonAnsi(const QString& text);
 QString FromPath(const std::string& bytes);
 std::string ToPath(const QString& text);
 
-// Refuses (with a beep) text that could not be stored as Windows-1250, and
-// optionally one more character, such as the lesson field separator.
-class AnsiValidator : public QValidator {
-public:
-    explicit AnsiValidator(QObject* parent = nullptr, QChar refused = QChar());
-    State validate(QString& input, int& pos) const override;
-
-private:
-    QChar refused_;
-};
-
-} // namespace encoding
+} // namespace text

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts that a string grid shows without holding a string per cell: the grid
 // asks for a cell only when it paints or edits it, so a lesson of millions
 // of rows costs its bytes rather than a QString for every cell.
 #include <QString>
 
-namespace widgets {
+namespace text {
 
 class GridTexts {
 public:
@@ -16,4 +17,4 @@ public:
     virtual QString text(int col, int row, qsizetype limit = -1) const = 0;
 };
 
-} // namespace widgets
+} // namespace text
