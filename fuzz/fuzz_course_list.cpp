@@ -15,10 +15,15 @@
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A UTF-8 byte-order mark at the very start is no part of the first name;
 // CR LF, a lone LF and a lone CR each end a line; a last line without an end
 // is read; a line end at the very end adds no entry.
 std::vector<std::string> ModelRead(std::string_view bytes)
 {
+    if (bytes.starts_with(kByteOrderMark))
+        bytes.remove_prefix(kByteOrderMark.size());
     std::vector<std::string> names;
     std::string current;
     bool open = false; // characters seen since the last line end
@@ -57,10 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!fuzzsupport::HasLineBreak(name));
     FUZZ_CHECK(names == ModelRead(bytes));
 
-    // No name read holds a line break, so the list survives a rewrite: every
-    // name followed by CR LF, read back as the same names.
+    // No name read holds a line break, so the list survives a rewrite of the
+    // file it came from: the byte-order mark it started with, if any, then
+    // every name followed by CR LF, read back as the same names.
+    fuzzsupport::WriteBytes(output, bytes);
     storage::WriteCourseList(output, names);
-    std::string expectedBytes;
+    std::string expectedBytes = bytes.starts_with(kByteOrderMark) ? std::string(kByteOrderMark) : std::string();
     for (const std::string& name : names)
         expectedBytes += name + "\r\n";
     FUZZ_CHECK(fuzzsupport::ReadBytes(output) == expectedBytes);
