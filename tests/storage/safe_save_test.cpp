@@ -310,7 +310,10 @@ TEST_P(SafeSave, KilledSavesLeaveOnlyTheLessonAfterTheNextSave)
         if (hold) {
             EXPECT_EQ(now, stopAt == 2 ? after : before);
         }
-        leftovers = leftovers || Entries(course).size() > 1;
+        // A kill that races the save may also land between an unnamed
+        // file's link and its rename: only the held steps tell the kinds apart.
+        if (hold)
+            leftovers = leftovers || Entries(course).size() > 1;
     }
     // Named temporary files do stay behind a kill (until the next save).
     EXPECT_EQ(leftovers, !GetParam());
