@@ -41,7 +41,7 @@ public:
             lesson << "yellow horse number " << i << ";\x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xE8\xEDslo " << i << "\r\n";
         lesson.close();
 
-        dialogs::SetResponder([this](const dialogs::Request& request) {
+        widgets::SetDialogResponder([this](const widgets::DialogRequest& request) {
             failure_ = request.text.toStdString();
             return true;
         });
@@ -53,7 +53,7 @@ public:
     ~EditorSetup()
     {
         form_.reset();
-        dialogs::SetResponder({});
+        widgets::SetDialogResponder({});
     }
 
     // A fresh correction opening, as the user would make it.

@@ -151,7 +151,7 @@ int main(int argc, char** argv)
     const auto bytes = static_cast<long long>(fs::file_size("kurz/1.slo"));
 
     std::string failure;
-    dialogs::SetResponder([&](const dialogs::Request& request) {
+    widgets::SetDialogResponder([&](const widgets::DialogRequest& request) {
         failure = request.text.toStdString();
         return true;
     });

@@ -7,7 +7,7 @@
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
-namespace drill {
+namespace ui {
 
 namespace {
 
@@ -146,4 +146,4 @@ void BevelButton::paintEvent(QPaintEvent*)
     }
 }
 
-} // namespace drill
+} // namespace ui

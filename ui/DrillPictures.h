@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-namespace drill {
+namespace ui {
 
 // 32 x 32: a light-grey tile with a dark maroon edge along the top and left,
 // a white edge along the bottom and right, and a maroon triangle pointing left.
@@ -29,4 +29,4 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-} // namespace drill
+} // namespace ui

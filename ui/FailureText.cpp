@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
+namespace ui {
 namespace {
 
 // The failures a user can meet, in Czech; others keep the system's text.
@@ -90,3 +91,5 @@ QString FailureText(std::exception_ptr failure)
         return QStringLiteral("Neznámá chyba");
     }
 }
+
+} // namespace ui

@@ -8,4 +8,8 @@
 
 #include <exception>
 
+namespace ui {
+
 QString FailureText(std::exception_ptr failure);
+
+} // namespace ui

@@ -64,9 +64,9 @@ TForm1::TForm1(QWidget* parent)
     setFixedSize(content.right() + 1, content.bottom() + 1);
     move(464, 126);
     // Failures are reported in the user's language from here on.
-    dialogs::SetFailureWording(&FailureText);
+    widgets::SetFailureWording(&ui::FailureText);
     FKeyPreview = new widgets::KeyPreview(this, [this](QKeyEvent* event) { return FormKeyPress(event); });
-    dialogs::Guarded([this] { FormCreate(); });
+    widgets::Guarded([this] { FormCreate(); });
 }
 
 TForm1::~TForm1()
@@ -191,8 +191,8 @@ void TForm1::FormCreate()
 {
     auto* editor = new TForm2(this);
     // The counts follow the lessons the editor writes.
-    connect(editor, &TForm2::lessonCreated, this, [this] { dialogs::Guarded([this] { CountLessons(); }); });
-    connect(editor, &TForm2::openingEnded, this, [this] { dialogs::Guarded([this] { CountLessons(); }); });
+    connect(editor, &TForm2::lessonCreated, this, [this] { widgets::Guarded([this] { CountLessons(); }); });
+    connect(editor, &TForm2::openingEnded, this, [this] { widgets::Guarded([this] { CountLessons(); }); });
     new TAboutBox(this);
     new TForm3(this);
     // Lessons the drill window keeps from a drill are counted at once.

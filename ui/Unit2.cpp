@@ -86,9 +86,9 @@ QString CellFilter(const QString& text)
 // The session speaks to the user through the program's message boxes.
 class DialogConversation final : public editor::Conversation {
 public:
-    void ShowMessage(const std::string& text) override { dialogs::ShowMessage(QString::fromStdString(text)); }
-    bool AskYesNo(const std::string& text) override { return dialogs::AskYesNo(QString::fromStdString(text)); }
-    void ReportFailure(std::exception_ptr failure) override { dialogs::ReportException(failure); }
+    void ShowMessage(const std::string& text) override { widgets::ShowMessage(QString::fromStdString(text)); }
+    bool AskYesNo(const std::string& text) override { return widgets::AskYesNo(QString::fromStdString(text)); }
+    void ReportFailure(std::exception_ptr failure) override { widgets::ReportException(failure); }
 };
 
 } // namespace
@@ -148,7 +148,7 @@ void TForm2::CreateControls()
     OnEvent(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
     OnEvent(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
     connect(SAG1, &TStringAlignGrid::keyDown, this,
-        [this](QKeyEvent* event) { dialogs::Guarded([this, event] { SAG1KeyDown(event); }); });
+        [this](QKeyEvent* event) { widgets::Guarded([this, event] { SAG1KeyDown(event); }); });
 
     // The grid's commands with their keys, which FormKeyDown handles: the
     // menu only shows them.
@@ -173,7 +173,7 @@ void TForm2::CreateControls()
     command(QStringLiteral("Smazat řádky"), QKeySequence(Qt::CTRL | Qt::Key_Minus), &TForm2::DeleteRows);
     SAG1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SAG1, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& at) { dialogs::Guarded([this, at] { ShowGridMenu(at); }); });
+        [this](const QPoint& at) { widgets::Guarded([this, at] { ShowGridMenu(at); }); });
 }
 
 // --- Openings
@@ -375,11 +375,11 @@ void TForm2::PasteRows()
     case text::ParsedRows::Fault::None:
         break;
     case text::ParsedRows::Fault::Refused:
-        dialogs::ShowMessage(
+        widgets::ShowMessage(
             QStringLiteral("Nic nebylo vloženo (řádek %1). %2").arg(parsed.badLine).arg(parsed.reason));
         return;
     case text::ParsedRows::Fault::Fields:
-        dialogs::ShowMessage(QStringLiteral("Nic nebylo vloženo: řádek %1 nemá právě dva texty oddělené "
+        widgets::ShowMessage(QStringLiteral("Nic nebylo vloženo: řádek %1 nemá právě dva texty oddělené "
                                             "tabulátorem nebo středníkem.")
                                  .arg(parsed.badLine));
         return;
@@ -488,7 +488,7 @@ bool TForm2::FormClose()
 void TForm2::closeEvent(QCloseEvent* event)
 {
     bool hide = true;
-    dialogs::Guarded([&] { hide = FormClose(); });
+    widgets::Guarded([&] { hide = FormClose(); });
     if (hide)
         event->accept();
     else

@@ -72,7 +72,7 @@ TForm3::TForm3(QWidget* owner)
     // the main window is on screen without waiting for it; a failure is
     // still reported once, at start-up.
     QMetaObject::invokeMethod(
-        this, [this] { dialogs::Guarded([this] { FormCreate(); }); }, Qt::QueuedConnection);
+        this, [this] { widgets::Guarded([this] { FormCreate(); }); }, Qt::QueuedConnection);
 }
 
 TForm3::~TForm3()
@@ -102,10 +102,10 @@ void TForm3::CreateControls()
     st3->setAccessibleName(QStringLiteral("Aktuální otázka"));
     st4->setAccessibleName(QStringLiteral("Celkový počet otázek"));
 
-    BitBtn1 = MakePictureButton(new drill::BevelButton(this), drill::PreviousPicture(), "BitBtn1", {8, 56, 42, 42});
-    BitBtn2 = MakePictureButton(new drill::BevelButton(this), drill::NextPicture(), "BitBtn2", {64, 56, 42, 42});
+    BitBtn1 = MakePictureButton(new ui::BevelButton(this), ui::PreviousPicture(), "BitBtn1", {8, 56, 42, 42});
+    BitBtn2 = MakePictureButton(new ui::BevelButton(this), ui::NextPicture(), "BitBtn2", {64, 56, 42, 42});
     BitBtn2->setEnabled(false);
-    BitBtn3 = MakePictureButton(new QPushButton(this), drill::SpeakPicture(), "BitBtn3", {168, 56, 49, 41});
+    BitBtn3 = MakePictureButton(new QPushButton(this), ui::SpeakPicture(), "BitBtn3", {168, 56, 49, 41});
     BitBtn1->setAccessibleName(QStringLiteral("Předchozí"));
     BitBtn2->setAccessibleName(QStringLiteral("Další"));
     BitBtn3->setAccessibleName(QStringLiteral("Přečíst"));
@@ -312,7 +312,7 @@ void TForm3::BitBtn3Click()
     if (english.empty())
         return;
     if (!FVoice) {
-        dialogs::ReportError(kNoVoice);
+        widgets::ReportError(kNoVoice);
         return;
     }
     FVoice->Speak(text::FromAnsi(english).toStdString());
@@ -322,7 +322,7 @@ void TForm3::SaveMarkedClick()
 {
     const std::string course = Form1->Course();
     if (course.empty()) {
-        dialogs::ShowMessage(QStringLiteral("Napiš název kurzu"));
+        widgets::ShowMessage(QStringLiteral("Napiš název kurzu"));
         return;
     }
     // The drill goes on as it is; the marks stay.
@@ -341,7 +341,7 @@ void TForm3::SaveMarkedClick()
         text = QStringLiteral("Uloženo jako lekce %1.").arg(saved.words ? saved.words : saved.phrases);
     else
         text = QStringLiteral("Nic nebylo uloženo: označeným položkám chybí anglický nebo český text.");
-    dialogs::ShowMessage(text);
+    widgets::ShowMessage(text);
 }
 
 bool TForm3::FormKeyDown(QKeyEvent* event)

@@ -17,7 +17,7 @@ Application::Application(int& argc, char** argv)
 // Kept, as a last resort only. An exception that gets here has already been
 // unwound through Qt's own frames, which Qt does not promise to survive, so
 // catching it is not the design: handlers catch their own, in
-// dialogs::Guarded. Reaching this means a handler lacks that guard. Ending the
+// widgets::Guarded. Reaching this means a handler lacks that guard. Ending the
 // program for it would lose the lesson the user is typing, so the failure is
 // logged (to find the missing guard) and reported like any other, and the
 // program goes on.
@@ -28,7 +28,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
     } catch (...) {
         qCritical("Lexidril: an exception escaped an event handler without a guard (event %d, receiver %s)",
             static_cast<int>(event->type()), receiver ? receiver->metaObject()->className() : "none");
-        dialogs::ReportException(std::current_exception());
+        widgets::ReportException(std::current_exception());
         return false;
     }
 }

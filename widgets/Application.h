@@ -4,7 +4,7 @@
 
 namespace widgets {
 
-// The application object. The general error report lives in dialogs::Guarded,
+// The application object. The general error report lives in widgets::Guarded,
 // which every event handler of the windows runs inside (OnEvent, KeyPreview,
 // queued calls): it shows the failure's text and the program goes on. notify
 // is only the logged last resort behind it; see Application.cpp.

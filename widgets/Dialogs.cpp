@@ -5,22 +5,22 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace dialogs {
+namespace widgets {
 namespace {
 
-Responder& CurrentResponder()
+DialogResponder& CurrentResponder()
 {
-    static Responder responder;
+    static DialogResponder responder;
     return responder;
 }
 
-Wording& CurrentWording()
+FailureWording& CurrentWording()
 {
-    static Wording wording;
+    static FailureWording wording;
     return wording;
 }
 
-const QString kTitle = QStringLiteral("Lexidril");
+const QString kDialogTitle = QStringLiteral("Lexidril");
 
 // The box wraps its text at spaces only, so a long path would make it as wide
 // as it may grow and still be cut off. Invisible break opportunities go after
@@ -51,16 +51,16 @@ QString Wrappable(const QString& text)
     return wrappable;
 }
 
-bool Show(Kind kind, const QString& text)
+bool ShowDialog(DialogKind kind, const QString& text)
 {
-    if (const Responder& responder = CurrentResponder())
-        return responder(Request{kind, text});
+    if (const DialogResponder& responder = CurrentResponder())
+        return responder(DialogRequest{kind, text});
 
-    QMessageBox box(kind == Kind::Error ? QMessageBox::Critical
-            : kind == Kind::Question    ? QMessageBox::Question
-                                        : QMessageBox::NoIcon,
-        kTitle, Wrappable(text), QMessageBox::NoButton, QApplication::activeWindow());
-    if (kind == Kind::Question) {
+    QMessageBox box(kind == DialogKind::Error ? QMessageBox::Critical
+            : kind == DialogKind::Question    ? QMessageBox::Question
+                                              : QMessageBox::NoIcon,
+        kDialogTitle, Wrappable(text), QMessageBox::NoButton, QApplication::activeWindow());
+    if (kind == DialogKind::Question) {
         QPushButton* yes = box.addButton(QStringLiteral("Ano"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(QStringLiteral("Ne"), QMessageBox::NoRole);
         box.setDefaultButton(no);
@@ -74,34 +74,34 @@ bool Show(Kind kind, const QString& text)
 
 } // namespace
 
-void SetResponder(Responder responder)
+void SetDialogResponder(DialogResponder responder)
 {
     CurrentResponder() = std::move(responder);
 }
 
-void SetFailureWording(Wording wording)
+void SetFailureWording(FailureWording wording)
 {
     CurrentWording() = std::move(wording);
 }
 
 void ShowMessage(const QString& text)
 {
-    Show(Kind::Message, text);
+    ShowDialog(DialogKind::Message, text);
 }
 
 void ReportError(const QString& text)
 {
-    Show(Kind::Error, text);
+    ShowDialog(DialogKind::Error, text);
 }
 
 bool AskYesNo(const QString& text)
 {
-    return Show(Kind::Question, text);
+    return ShowDialog(DialogKind::Question, text);
 }
 
 void ReportException(std::exception_ptr failure)
 {
-    if (const Wording& wording = CurrentWording()) {
+    if (const FailureWording& wording = CurrentWording()) {
         ReportError(wording(failure));
         return;
     }
@@ -114,4 +114,4 @@ void ReportException(std::exception_ptr failure)
     }
 }
 
-} // namespace dialogs
+} // namespace widgets

@@ -10,23 +10,23 @@
 
 class QWidget;
 
-namespace dialogs {
+namespace widgets {
 
-enum class Kind {
+enum class DialogKind {
     Message, // standard message box with one OK button
     Error,   // the general error report: the failure's text, one OK button
     Question // Ano / Ne
 };
 
-struct Request {
-    Kind kind;
+struct DialogRequest {
+    DialogKind kind;
     QString text;
 };
 
 // A responder replaces the real dialogs; it returns true for "Ano" (or OK).
 // Pass an empty function to go back to real dialogs.
-using Responder = std::function<bool(const Request&)>;
-void SetResponder(Responder responder);
+using DialogResponder = std::function<bool(const DialogRequest&)>;
+void SetDialogResponder(DialogResponder responder);
 
 void ShowMessage(const QString& text);
 void ReportError(const QString& text);
@@ -35,8 +35,8 @@ bool AskYesNo(const QString& text);
 // The general error report: text of an exception escaping a handler, as the
 // wording gives it. Without a wording (an empty function) the report shows
 // the exception's own text (what()).
-using Wording = std::function<QString(std::exception_ptr)>;
-void SetFailureWording(Wording wording);
+using FailureWording = std::function<QString(std::exception_ptr)>;
+void SetFailureWording(FailureWording wording);
 void ReportException(std::exception_ptr failure);
 
 // Runs an event handler; an exception that escapes it is shown by the general
@@ -52,4 +52,4 @@ template <class Handler> bool Guarded(Handler&& handler) noexcept
     }
 }
 
-} // namespace dialogs
+} // namespace widgets

@@ -40,7 +40,7 @@ inline void NameForScreenReaders(QWidget* control, const QString& name)
 template <class Form, class Sender, class Signal>
 void OnEvent(Sender* sender, Signal signal, Form* form, void (Form::*handler)())
 {
-    QObject::connect(sender, signal, form, [form, handler] { dialogs::Guarded([&] { (form->*handler)(); }); });
+    QObject::connect(sender, signal, form, [form, handler] { widgets::Guarded([&] { (form->*handler)(); }); });
 }
 
 } // namespace widgets

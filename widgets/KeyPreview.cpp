@@ -40,7 +40,7 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
         return false;
     bool swallow = false;
     previewing_ = true;
-    dialogs::Guarded([&] { swallow = handler_(static_cast<QKeyEvent*>(event)); });
+    widgets::Guarded([&] { swallow = handler_(static_cast<QKeyEvent*>(event)); });
     previewing_ = false;
     return swallow;
 }

@@ -25,9 +25,9 @@ class FormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dialogs::SetResponder([this](const dialogs::Request& request) {
+        widgets::SetDialogResponder([this](const widgets::DialogRequest& request) {
             shown.push_back(request);
-            if (request.kind != dialogs::Kind::Question || answers.empty())
+            if (request.kind != widgets::DialogKind::Question || answers.empty())
                 return true;
             const bool answer = answers.front();
             answers.pop_front();
@@ -39,7 +39,7 @@ protected:
     void TearDown() override
     {
         form.reset();
-        dialogs::SetResponder({});
+        widgets::SetDialogResponder({});
         speech::SetVoiceMaker({});
     }
 
@@ -55,10 +55,10 @@ protected:
     std::string File(const std::string& name) const { return dir / name; }
 
     // Texts of the message boxes shown so far.
-    std::vector<QString> Messages(dialogs::Kind kind) const
+    std::vector<QString> Messages(widgets::DialogKind kind) const
     {
         std::vector<QString> texts;
-        for (const dialogs::Request& request : shown)
+        for (const widgets::DialogRequest& request : shown)
             if (request.kind == kind)
                 texts.push_back(request.text);
         return texts;
@@ -73,7 +73,7 @@ protected:
     }
 
     TempDir dir{TempDir::Chdir::Yes};
-    std::vector<dialogs::Request> shown;
+    std::vector<widgets::DialogRequest> shown;
     std::deque<bool> answers; // for questions; messages are always confirmed
     std::unique_ptr<TForm1> form;
     std::shared_ptr<SpeechLog> speechLog = std::make_shared<SpeechLog>();

@@ -212,8 +212,8 @@ TEST_F(DrillWindowTest, LongTextsShowWholeInASmallerFontWithinTheFittedWindow)
 
 TEST_F(DrillWindowTest, ArrowTilesAreOneTileTurnedHalfAround)
 {
-    const QImage previous = drill::PreviousPicture().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage next = drill::NextPicture().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage previous = ui::PreviousPicture().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage next = ui::NextPicture().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(previous.size(), QSize(32, 32));
     EXPECT_EQ(next, previous.mirrored(true, true));
     const QColor maroon(64, 0, 0);
@@ -229,7 +229,7 @@ TEST_F(DrillWindowTest, ArrowTilesAreOneTileTurnedHalfAround)
     EXPECT_EQ(previous.pixelColor(20, 9), maroon);
     EXPECT_EQ(previous.pixelColor(11, 9), QColor(192, 192, 192));
 
-    const QImage speak = drill::SpeakPicture().toImage();
+    const QImage speak = ui::SpeakPicture().toImage();
     EXPECT_EQ(speak.size(), QSize(32, 32));
     EXPECT_EQ(speak.pixelColor(0, 0), QColor(Qt::white));
 }
@@ -239,7 +239,7 @@ TEST_F(DrillWindowTest, ThreeItemsEachOnceThenThePassEnds)
     MakeCourse({{"1.slo", kThreeFile}});
     StartDrill();
     ASSERT_TRUE(Form3->isVisible());
-    EXPECT_TRUE(Messages(dialogs::Kind::Error).empty());
+    EXPECT_TRUE(Messages(widgets::DialogKind::Error).empty());
 
     std::set<QString> asked;
     for (int position = 1; position <= 3; ++position) {
@@ -516,7 +516,7 @@ TEST_F(DrillWindowTest, UnreadableLessonIsReportedAndTheDrillStaysAsItWas)
     Start();
     // Hidden window: the report, and the window stays hidden.
     Test();
-    EXPECT_EQ(Messages(dialogs::Kind::Error).size(), 1u);
+    EXPECT_EQ(Messages(widgets::DialogKind::Error).size(), 1u);
     EXPECT_FALSE(Form3->isVisible());
 
     // A drill under way keeps its order and position.
@@ -528,7 +528,7 @@ TEST_F(DrillWindowTest, UnreadableLessonIsReportedAndTheDrillStaysAsItWas)
     const View before = Look();
     form->ELe1->setText(QStringLiteral("1"));
     Test();
-    EXPECT_EQ(Messages(dialogs::Kind::Error).size(), 2u);
+    EXPECT_EQ(Messages(widgets::DialogKind::Error).size(), 2u);
     const View after = Look();
     EXPECT_EQ(after.position, "2");
     EXPECT_EQ(after.total, "3");
@@ -557,7 +557,7 @@ TEST_F(DrillWindowTest, WithoutASpeechEngineTheSpeakButtonReportsEachTime)
         throw speech::SpeechError(speech::SpeechError::Failure::InUse, "another voice holds the engine");
     });
     Start();
-    ASSERT_EQ(Messages(dialogs::Kind::Error).size(), 1u);
+    ASSERT_EQ(Messages(widgets::DialogKind::Error).size(), 1u);
     Test();
     ASSERT_TRUE(Form3->isVisible());
     // The item without an English side speaks nothing and says nothing; the
@@ -568,12 +568,12 @@ TEST_F(DrillWindowTest, WithoutASpeechEngineTheSpeakButtonReportsEachTime)
         Click(Form3->BitBtn3);
         if (!silent)
             ++expected;
-        ASSERT_EQ(Messages(dialogs::Kind::Error).size(), static_cast<std::size_t>(expected));
+        ASSERT_EQ(Messages(widgets::DialogKind::Error).size(), static_cast<std::size_t>(expected));
         if (!silent) {
-            EXPECT_TRUE(Messages(dialogs::Kind::Error).back().startsWith(QStringLiteral("Hlasový výstup není")));
+            EXPECT_TRUE(Messages(widgets::DialogKind::Error).back().startsWith(QStringLiteral("Hlasový výstup není")));
             Char(' ');
             Click(Form3->BitBtn3);
-            ASSERT_EQ(Messages(dialogs::Kind::Error).size(), static_cast<std::size_t>(++expected));
+            ASSERT_EQ(Messages(widgets::DialogKind::Error).size(), static_cast<std::size_t>(++expected));
         } else {
             Char(' ');
         }
@@ -624,7 +624,7 @@ TEST_F(DrillWindowTest, ContextMenuKeepsTheMarkedItemsAsNewLessons)
     rightClick(Form3->st2);
     EXPECT_TRUE(save->isEnabled());
     choose();
-    EXPECT_EQ(Messages(dialogs::Kind::Message),
+    EXPECT_EQ(Messages(widgets::DialogKind::Message),
         std::vector<QString>{QStringLiteral("Uloženo jako lekce 2 (slovíčka) a 2 (fráze).")});
     EXPECT_EQ(testsupport::ReadFile(File("kurz/2.slo")), kThreeFile); // in lesson and line order
     EXPECT_EQ(testsupport::ReadFile(File("kurz/2.fra")), "Good morning;Dobr\xE9 r\xE1no\r\n");
@@ -646,7 +646,7 @@ TEST_F(DrillWindowTest, ContextMenuKeepsTheMarkedItemsAsNewLessons)
     const bool phrase = Form3->Session().Pool().CurrentItem()->kind == storage::LessonKind::Phrases;
     rightClick(Form3);
     choose();
-    EXPECT_EQ(Messages(dialogs::Kind::Message), std::vector<QString>{QStringLiteral("Uloženo jako lekce 3.")});
+    EXPECT_EQ(Messages(widgets::DialogKind::Message), std::vector<QString>{QStringLiteral("Uloženo jako lekce 3.")});
     EXPECT_EQ((phrase ? form->ST2 : form->st1)->text(), QStringLiteral("3"));
     EXPECT_EQ((phrase ? form->st1 : form->ST2)->text(), QStringLiteral("2"));
 }

@@ -117,8 +117,8 @@ protected:
         Grid()->setFocus();
     }
 
-    std::vector<QString> Texts() const { return Messages(dialogs::Kind::Message); }
-    std::size_t Errors() const { return Messages(dialogs::Kind::Error).size(); }
+    std::vector<QString> Texts() const { return Messages(widgets::DialogKind::Message); }
+    std::size_t Errors() const { return Messages(widgets::DialogKind::Error).size(); }
 
     std::pair<QString, QString> RowTexts(int row) const { return {Grid()->Cell(0, row), Grid()->Cell(1, row)}; }
     std::pair<int, int> Cursor() const { return {Grid()->Col(), Grid()->Row()}; }
@@ -347,7 +347,8 @@ TEST_F(EditorTest, ClosingOverATakenNumberKeepsTheRowsUntilTheUserLetsThemGo)
     answers = {false};
     Click(Form2->Button3);
     EXPECT_EQ(Texts(), (std::vector<QString>{"Lekce už existuje", "Lekce už existuje"}));
-    EXPECT_EQ(Messages(dialogs::Kind::Question), std::vector<QString>{"Lekce nebyla uložena. Zavřít bez uložení?"});
+    EXPECT_EQ(Messages(widgets::DialogKind::Question),
+        std::vector<QString>{"Lekce nebyla uložena. Zavřít bez uložení?"});
     EXPECT_TRUE(Form2->isVisible());
     EXPECT_TRUE(Form2->ELekce->isEnabled());
     EXPECT_TRUE(Form2->Session().New());
@@ -770,7 +771,7 @@ TEST_F(EditorTest, FailedAutomaticSaveAsksWhetherToCloseWithoutSaving)
     form->close();
     Open(form->Button1);
     EXPECT_EQ(Errors(), 3u);
-    EXPECT_EQ(Messages(dialogs::Kind::Question), (std::vector<QString>(3, question)));
+    EXPECT_EQ(Messages(widgets::DialogKind::Question), (std::vector<QString>(3, question)));
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(Form2->isVisible());
     EXPECT_TRUE(Form2->Session().Words()); // not reconfigured
@@ -1166,13 +1167,13 @@ TEST_F(EditorTest, UlozitAndCtrlSAlwaysWriteOnceTheUserLetsTheDroppedLinesGo)
         Grid()->setFocus();
         answers = {false}; // "Ne" writes nothing
         save();
-        EXPECT_EQ(Messages(dialogs::Kind::Question), std::vector<QString>{question});
+        EXPECT_EQ(Messages(widgets::DialogKind::Question), std::vector<QString>{question});
         EXPECT_EQ(ReadFile(Lesson("1.slo")), kDropsOnReading);
         answers = {true};
         save();
         EXPECT_EQ(ReadFile(Lesson("1.slo")), "a;b\r\nloneCR;x\r\nc;d\r\n");
         save(); // asked once
-        EXPECT_EQ(Messages(dialogs::Kind::Question).size(), 2u);
+        EXPECT_EQ(Messages(widgets::DialogKind::Question).size(), 2u);
         EXPECT_TRUE(Texts().empty());
         shown.clear();
         form.reset();
@@ -1191,7 +1192,7 @@ TEST_F(EditorTest, ALessonChangedElsewhereIsOverwrittenOnlyWhenTheUserSaysSo)
     WriteFile(Lesson("1.slo"), "x;y\r\nz;w\r\n");
     answers = {false};
     Click(Form2->Button1);
-    EXPECT_EQ(Messages(dialogs::Kind::Question), std::vector<QString>{overwrite});
+    EXPECT_EQ(Messages(widgets::DialogKind::Question), std::vector<QString>{overwrite});
     EXPECT_EQ(ReadFile(Lesson("1.slo")), "x;y\r\nz;w\r\n");
     answers = {true};
     Click(Form2->Button1);
@@ -1209,7 +1210,7 @@ TEST_F(EditorTest, ALessonChangedElsewhereIsOverwrittenOnlyWhenTheUserSaysSo)
     fs::rename(File("replacement"), Lesson("1.slo"));
     answers = {false, false};
     Click(Form2->Button3);
-    EXPECT_EQ(Messages(dialogs::Kind::Question), (std::vector<QString>{overwrite, closeUnsaved}));
+    EXPECT_EQ(Messages(widgets::DialogKind::Question), (std::vector<QString>{overwrite, closeUnsaved}));
     EXPECT_TRUE(Form2->isVisible());
     answers = {false, true};
     Click(Form2->Button3);
@@ -1227,7 +1228,7 @@ TEST_F(EditorTest, ALessonChangedElsewhereIsOverwrittenOnlyWhenTheUserSaysSo)
     shown.clear();
     answers = {false};
     Key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(Messages(dialogs::Kind::Question), std::vector<QString>{overwrite});
+    EXPECT_EQ(Messages(widgets::DialogKind::Question), std::vector<QString>{overwrite});
     EXPECT_EQ(ReadFile(Lesson("2.slo")), "i;j\r\nk;l\r\n");
 }
 

@@ -93,7 +93,7 @@ TEST_F(FailingDiskTest, FailedLessonSaveKeepsThePreviousLesson)
             const auto active = failure.inject(File("K"), File("K/1.slo"));
             QTest::mouseClick(Form2->Button1, Qt::LeftButton); // "Uložit"
         }
-        EXPECT_EQ(Messages(dialogs::Kind::Error).size(), 1u);
+        EXPECT_EQ(Messages(widgets::DialogKind::Error).size(), 1u);
         EXPECT_EQ(ReadFile(File("K/1.slo")), kLesson);
         EXPECT_EQ(HiddenEntries(File("K")), 0);
         shown.clear();
@@ -125,7 +125,7 @@ TEST_F(FailingDiskTest, ALessonTornByAKilledSaveIsLoadedWhole)
     EXPECT_EQ(Form2->SAG1->Cell(0, 3), "house");
     EXPECT_EQ(ReadFile(File("K/1.slo")), kLesson);
     EXPECT_EQ(HiddenEntries(File("K")), 0);
-    EXPECT_TRUE(Messages(dialogs::Kind::Error).empty());
+    EXPECT_TRUE(Messages(widgets::DialogKind::Error).empty());
 }
 
 TEST_F(FailingDiskTest, FolderWhereTheLessonShouldBe)
@@ -137,8 +137,8 @@ TEST_F(FailingDiskTest, FolderWhereTheLessonShouldBe)
     fs::remove(File("K/1.slo"));
     fs::create_directory(File("K/1.slo"));
     QTest::mouseClick(Form2->Button1, Qt::LeftButton);
-    ASSERT_EQ(Messages(dialogs::Kind::Error).size(), 1u);
-    EXPECT_EQ(Messages(dialogs::Kind::Error).front(), QStringLiteral("K/1.slo: Místo souboru je tu složka."));
+    ASSERT_EQ(Messages(widgets::DialogKind::Error).size(), 1u);
+    EXPECT_EQ(Messages(widgets::DialogKind::Error).front(), QStringLiteral("K/1.slo: Místo souboru je tu složka."));
     EXPECT_TRUE(fs::is_directory(File("K/1.slo")));
     EXPECT_EQ(HiddenEntries(File("K")), 0);
 }
@@ -158,7 +158,7 @@ TEST_F(FailingDiskTest, FailedCourseListRewriteKeepsTheList)
             const auto active = failure.inject(dir.path(), File("dir.txt"));
             QTest::mouseClick(form->Button6, Qt::LeftButton); // "Nový"
         }
-        EXPECT_EQ(Messages(dialogs::Kind::Error).size(), 1u);
+        EXPECT_EQ(Messages(widgets::DialogKind::Error).size(), 1u);
         EXPECT_EQ(ReadFile(File("dir.txt")), list);
         EXPECT_EQ(HiddenEntries(dir.path()), 0);
         // The folder made for it is gone again, so the next press retries.
@@ -221,7 +221,7 @@ TEST_F(FailingDiskTest, HostileLessonsAreDrilledAndLoadedButNeverWritten)
         EXPECT_EQ(ReadFile(File("K/1.slo")), h.bytes);
         EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
         EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-        EXPECT_TRUE(Messages(dialogs::Kind::Error).empty());
+        EXPECT_TRUE(Messages(widgets::DialogKind::Error).empty());
         shown.clear();
         form.reset();
         fs::remove_all(File("K"));
@@ -244,8 +244,8 @@ TEST_F(FailingDiskTest, LessonThatVanishesAfterCounting)
     QTest::mouseClick(form->Button3, Qt::LeftButton);
     Form2->ELekce->setText("1");
     QTest::mouseClick(Form2->Button2, Qt::LeftButton);
-    EXPECT_EQ(Messages(dialogs::Kind::Message), std::vector<QString>{"Lekce neexistuje"});
-    EXPECT_TRUE(Messages(dialogs::Kind::Error).empty());
+    EXPECT_EQ(Messages(widgets::DialogKind::Message), std::vector<QString>{"Lekce neexistuje"});
+    EXPECT_TRUE(Messages(widgets::DialogKind::Error).empty());
 }
 
 } // namespace

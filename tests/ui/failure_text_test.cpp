@@ -14,7 +14,7 @@ namespace {
 
 template <class Failure> QString TextOf(const Failure& failure)
 {
-    return FailureText(std::make_exception_ptr(failure));
+    return ui::FailureText(std::make_exception_ptr(failure));
 }
 
 TEST(FailureText, FileSystemFailuresInCzechAfterThePath)

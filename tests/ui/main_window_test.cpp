@@ -170,7 +170,7 @@ TEST_F(MainWindowTest, UnreadableCourseListIsReportedAndStartUpGoesOn)
     fs::create_directory(File("dir.txt"));
     WriteFile(File("Davirudazi dov ezezedu"), ""); // would be counted if start-up went on
     Start();
-    ASSERT_EQ(Messages(dialogs::Kind::Error).size(), 1u);
+    ASSERT_EQ(Messages(widgets::DialogKind::Error).size(), 1u);
     EXPECT_EQ(form->CB1->currentText(), kDefault);
     EXPECT_EQ(Counts(), std::make_pair(QString(), QString()));
     EXPECT_EQ(form->ELe1->MinValue(), 1);
@@ -320,7 +320,7 @@ TEST_F(MainWindowTest, ACourseListThatCannotBeReadIsNeverReplaced)
         Type(form->CB1, "Fresh");
         QTest::mouseClick(form->Button6, Qt::LeftButton);
     }
-    const std::vector<QString> errors = Messages(dialogs::Kind::Error);
+    const std::vector<QString> errors = Messages(widgets::DialogKind::Error);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[1], QStringLiteral("dir.txt: Přístup byl odepřen."));
     EXPECT_FALSE(Exists(File("Fresh")));
@@ -341,7 +341,7 @@ TEST_F(MainWindowTest, NewCourseWhoseListCannotBeWritten)
     fs::remove(File("dir.txt"));
     fs::create_directory(File("dir.txt")); // the list can no longer be replaced
     QTest::mouseClick(form->Button6, Qt::LeftButton);
-    EXPECT_EQ(Messages(dialogs::Kind::Error).size(), 1u);
+    EXPECT_EQ(Messages(widgets::DialogKind::Error).size(), 1u);
     // The folder made for the course is gone again, so the next press retries.
     EXPECT_FALSE(Exists(File("Fresh")));
     EXPECT_EQ(ListedCourses(), QStringList{kDefault});

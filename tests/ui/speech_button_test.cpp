@@ -197,7 +197,7 @@ TEST_F(SpeechButtonTest, WithoutAVoiceAnEmptyTextStillSaysNothing)
         Start();
         QCoreApplication::sendPostedEvents(); // the voice is made once the event loop runs
     }
-    ASSERT_EQ(Messages(dialogs::Kind::Error).size(), 1u);
+    ASSERT_EQ(Messages(widgets::DialogKind::Error).size(), 1u);
     shown.clear();
     PressWhereThereIsNothingToSay();
 }

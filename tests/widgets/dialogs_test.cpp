@@ -32,7 +32,7 @@ TEST(MessageBox, LongPathWrapsInsteadOfWideningTheBox)
         shown = label->text();
         box->accept();
     });
-    dialogs::ReportError(text);
+    widgets::ReportError(text);
     EXPECT_LE(width, 520);
     EXPECT_TRUE(whole);
     shown.remove(QChar(0x200B)); // the invisible break opportunities
