@@ -15,6 +15,10 @@ public:
     // Cell (col, row), 0 <= row < rowCount(), 0 <= col < colCount(); at most
     // `limit` characters of it when limit >= 0.
     virtual QString text(int col, int row, qsizetype limit = -1) const = 0;
+    // Whether cell (col, row) holds exactly `text`. A backend that can
+    // compare without making the whole cell a QString should: a huge cell
+    // would otherwise be decoded once more only to be compared.
+    virtual bool equals(int col, int row, QStringView text) const { return this->text(col, row) == text; }
 };
 
 } // namespace text

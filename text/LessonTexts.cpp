@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/LessonTexts.h"
 
+#include <algorithm>
 #include <climits>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,24 @@ QString LessonTexts::text(int col, int row, qsizetype limit) const
     if (limit >= 0 && bytes.size() > static_cast<std::size_t>(limit))
         bytes = bytes.substr(0, static_cast<std::size_t>(limit));
     return decoder_.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+bool LessonTexts::equals(int col, int row, QStringView text) const
+{
+    std::string_view bytes = Bytes(col, row);
+    if (bytes.size() != static_cast<std::size_t>(text.size()))
+        return false;
+    // A piece at a time, so comparing a huge cell costs no copy of it.
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    while (!bytes.empty()) {
+        const std::size_t size = std::min(bytes.size(), kPiece);
+        const QString decoded = decoder_.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(size)));
+        if (decoded != text.first(static_cast<qsizetype>(size)))
+            return false;
+        bytes.remove_prefix(size);
+        text = text.sliced(static_cast<qsizetype>(size));
+    }
+    return true;
 }
 
 } // namespace text

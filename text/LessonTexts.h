@@ -22,6 +22,7 @@ public:
     int rowCount() const override { return static_cast<int>(items_.size()); }
     int colCount() const override { return 2; }
     QString text(int col, int row, qsizetype limit = -1) const override;
+    bool equals(int col, int row, QStringView text) const override;
     std::string_view Bytes(int col, int row) const;
 
 private:

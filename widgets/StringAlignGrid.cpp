@@ -739,7 +739,7 @@ void TStringAlignGrid::editorCommitted(const QModelIndex& index, const QString& 
     const int col = index.column();
     const int row = index.row() + 1;
     // An edit that changed nothing leaves a loaded cell loaded.
-    if (text == model_->text(col, row))
+    if (model_->holds(col, row, text))
         return;
     const std::optional<QString> before = model_->written(col, row);
     // The edit may end by moving the cursor on; only a redo moves it back.

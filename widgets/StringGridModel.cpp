@@ -24,6 +24,18 @@ QString StringGridModel::text(int col, int row, qsizetype limit) const
     return QString();
 }
 
+bool StringGridModel::holds(int col, int row, QStringView text) const
+{
+    if (col < 0 || col >= cols_ || row < 0)
+        return text.isEmpty();
+    if (const auto found = written_.find(key(col, row)); found != written_.end())
+        return found->second == text;
+    if (col < loadedCols_)
+        if (const int textsRow = loadedRow(row); textsRow >= 0)
+            return loaded_->equals(col, textsRow, text);
+    return text.isEmpty();
+}
+
 int StringGridModel::loadedRow(int row) const
 {
     // Nearly always one run (a save asks for every cell), and a handful

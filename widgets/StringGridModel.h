@@ -40,6 +40,9 @@ public:
     // Writes a cell; a row beyond the row count is stored but not shown, so
     // it appears again when the row count grows.
     void setText(int col, int row, const QString& text);
+    // Whether cell (col, row) shows exactly `text`, without a copy of a
+    // loaded cell's whole text.
+    bool holds(int col, int row, QStringView text) const;
 
     void setRowCount(int count);
     void setColCount(int count);
