@@ -5,6 +5,8 @@
 #include "storage/PathLookup.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -52,10 +54,83 @@ std::uint64_t Combined(std::uint64_t seed, std::uint64_t value)
     return Mixed(seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2)));
 }
 
-std::uint64_t HashOf(std::string_view bytes)
-{
-    return std::hash<std::string_view>{}(bytes);
-}
+// A hash of bytes handed over in pieces: the same bytes give the same hash
+// however they are cut. Eight bytes at a time, for lessons of hundreds of MB.
+class PieceHash {
+public:
+    void Add(std::string_view bytes)
+    {
+        length_ += bytes.size();
+        while (filled_ != 0 && !bytes.empty()) {
+            AddByte(bytes.front());
+            bytes.remove_prefix(1);
+        }
+        const bool longPiece = bytes.size() >= 8;
+        for (; bytes.size() >= 8; bytes.remove_prefix(8))
+            AddWord(WordAt(bytes.data(), 8));
+        if (bytes.empty())
+            return;
+        filled_ = static_cast<unsigned>(bytes.size());
+        if (longPiece && std::endian::native == std::endian::little) {
+            // The last eight bytes of the piece, less those already added.
+            word_ = WordAt(bytes.data() + bytes.size() - 8, 8) >> (8 * (8 - bytes.size()));
+        } else {
+            word_ = WordAt(bytes.data(), bytes.size());
+        }
+    }
+    std::uint64_t Length() const { return length_; }
+    std::uint64_t Finish() const
+    {
+        // MurmurHash64A's tail and finish, with the length last.
+        std::uint64_t hash = hash_ ^ (length_ * kM);
+        if (filled_ != 0)
+            hash = (hash ^ word_) * kM;
+        hash ^= hash >> 47;
+        hash *= kM;
+        return hash ^ (hash >> 47);
+    }
+
+private:
+    static constexpr std::uint64_t kM = 0xc6a4a7935bd1e995ULL;
+
+    // MurmurHash64A's step: the word is mixed apart from the hash, so only
+    // an xor and a multiply wait for the word before.
+    static std::uint64_t Step(std::uint64_t hash, std::uint64_t word)
+    {
+        word *= kM;
+        word ^= word >> 47;
+        word *= kM;
+        return (hash ^ word) * kM;
+    }
+    // Up to eight bytes as one number, the first byte lowest, as AddByte
+    // gathers them.
+    static std::uint64_t WordAt(const char* bytes, std::size_t size)
+    {
+        std::uint64_t word = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&word, bytes, size);
+        } else {
+            for (std::size_t i = 0; i < size; ++i)
+                word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+        }
+        return word;
+    }
+    void AddWord(std::uint64_t word) { hash_ = Step(hash_, word); }
+    void AddByte(char c)
+    {
+        word_ |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * filled_);
+        if (++filled_ == 8) {
+            AddWord(word_);
+            word_ = 0;
+            filled_ = 0;
+        }
+    }
+
+    std::uint64_t hash_ = 0;
+    std::uint64_t word_ = 0;
+    unsigned filled_ = 0;
+    std::uint64_t length_ = 0;
+};
 
 } // namespace
 
@@ -128,15 +203,22 @@ std::optional<std::string> EditorSession::ExistingLessonPath(const std::string& 
     return path;
 }
 
-std::optional<Saved> EditorSession::RefuseOrAsk(const storage::ItemTable& rows)
+std::optional<Saved> EditorSession::RefuseOrAsk(const storage::LessonRows& rows)
 {
     std::vector<std::size_t> halfRows;
+    const storage::ItemTable* table = rows.Whole();
+    const auto outline = [&](std::size_t i, bool english) {
+        if (!table)
+            return storage::OutlineOf(rows, i, english);
+        const std::string_view text = english ? table->English(i) : table->Czech(i);
+        return storage::TextOutline{text.size(), text.empty() ? '\0' : text.front()};
+    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::string_view english = rows.English(i);
-        const std::string_view czech = rows.Czech(i);
-        if (english.empty() != czech.empty()) {
+        const storage::TextOutline english = outline(i, true);
+        const bool czechEmpty = outline(i, false).size == 0;
+        if ((english.size == 0) != czechEmpty) {
             halfRows.push_back(i);
-        } else if (!english.empty() && english.front() == kEndOfFile) {
+        } else if (english.size != 0 && english.front == kEndOfFile) {
             // Read back, the lesson would end before this line.
             user_.ShowMessage("Lekce nebyla uložena: řádek " + std::to_string(i + 1)
                 + " začíná znakem Ctrl+Z, u kterého by čtení lekce skončilo.");
@@ -181,7 +263,7 @@ std::optional<Saved> EditorSession::RefuseOrAsk(const storage::ItemTable& rows)
     return std::nullopt;
 }
 
-Saved EditorSession::SaveNewLesson(const std::string& number, const storage::ItemTable& rows)
+Saved EditorSession::SaveNewLesson(const std::string& number, const storage::LessonRows& rows)
 {
     const std::optional<std::string> path = LessonPath(number);
     if (!path)
@@ -205,7 +287,7 @@ Saved EditorSession::SaveNewLesson(const std::string& number, const storage::Ite
     return Saved::Created;
 }
 
-Saved EditorSession::SaveCorrectedLesson(const std::string& number, const storage::ItemTable& rows)
+Saved EditorSession::SaveCorrectedLesson(const std::string& number, const storage::LessonRows& rows)
 {
     const std::optional<std::string> path = ExistingLessonPath(number);
     if (!path)
@@ -248,43 +330,58 @@ void EditorSession::NoteOnDisk(const std::string& path, const storage::FileStamp
     skipped_ = {};
 }
 
-bool EditorSession::RowsChanged(const storage::ItemTable& rows) const
+bool EditorSession::RowsChanged(const storage::LessonRows& rows) const
 {
     return RowsFingerprint(rows) != savedRows_;
 }
 
-std::uint64_t EditorSession::RowsFingerprint(const storage::ItemTable& rows)
+std::uint64_t EditorSession::RowsFingerprint(const storage::LessonRows& rows)
 {
     std::uint64_t fingerprint = 0;
+    PieceHash texts;
+    const storage::LessonRows::Put add = [&texts](std::string_view piece) { texts.Add(piece); };
+    const storage::ItemTable* table = rows.Whole();
     for (std::size_t row = 0; row < rows.size(); ++row) {
-        const std::string_view english = rows.English(row);
-        const std::string_view czech = rows.Czech(row);
-        if (english.empty() && czech.empty())
+        texts = PieceHash();
+        std::uint64_t englishSize = 0;
+        if (table) {
+            // A table keeps a row's two texts one after the other.
+            const std::string_view english = table->English(row);
+            const std::string_view czech = table->Czech(row);
+            englishSize = english.size();
+            texts.Add({english.data(), english.size() + czech.size()});
+        } else {
+            const auto addText = [&](bool english) {
+                if (const std::optional<std::string_view> held = rows.Held(row, english))
+                    texts.Add(*held);
+                else
+                    rows.Text(row, english, add);
+            };
+            addText(true);
+            englishSize = texts.Length();
+            addText(false);
+        }
+        if (texts.Length() == 0)
             continue;
         // Texts, their order and the boundaries between them all count: the
         // row's place and where its English text ends go in as one number
-        // (texts are shorter than 2^31 bytes), the two texts, when they lie
-        // one after the other (as a table keeps them), as one piece.
-        fingerprint = Combined(fingerprint, (static_cast<std::uint64_t>(row) << 32) | english.size());
-        if (english.data() + english.size() == czech.data()) {
-            fingerprint = Combined(fingerprint, HashOf({english.data(), english.size() + czech.size()}));
-        } else {
-            fingerprint = Combined(fingerprint, HashOf(english));
-            fingerprint = Combined(fingerprint, HashOf(czech));
-        }
+        // (texts are shorter than 2^31 bytes), then both texts.
+        fingerprint = Combined(fingerprint, (static_cast<std::uint64_t>(row) << 32) | englishSize);
+        fingerprint = Combined(fingerprint, texts.Finish());
     }
     return fingerprint;
 }
 
 // --- Commands
 
-Saved EditorSession::Button1Click(const std::string& number, const storage::ItemTable& rows)
+Saved EditorSession::Button1Click(const std::string& number, const storage::LessonRows& rows)
 {
     FNotLoaded = false;
     return FNew ? SaveNewLesson(number, rows) : SaveCorrectedLesson(number, rows);
 }
 
-std::optional<storage::ItemTable> EditorSession::Button2Click(const std::string& number, const storage::ItemTable& rows)
+std::optional<storage::ItemTable> EditorSession::Button2Click(const std::string& number,
+    const storage::LessonRows& rows)
 {
     // A load that fails, or that the user calls off, leaves everything as
     // before the press, so nothing of it can later be saved over the lesson.
@@ -310,7 +407,7 @@ std::optional<storage::ItemTable> EditorSession::Button2Click(const std::string&
     return items;
 }
 
-bool EditorSession::FormClose(const std::string& number, const storage::ItemTable& rows)
+bool EditorSession::FormClose(const std::string& number, const storage::LessonRows& rows)
 {
     try {
         // Looking at a lesson never rewrites it: whatever the reading dropped

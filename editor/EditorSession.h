@@ -80,7 +80,7 @@ public:
     // "Uložit" and Ctrl+S: SaveNewLesson or SaveCorrectedLesson. A failure of
     // the file system is raised; the lesson file and the state stay as they
     // were, but for FNotLoaded, which is cleared first.
-    Saved Button1Click(const std::string& number, const storage::ItemTable& rows);
+    Saved Button1Click(const std::string& number, const storage::LessonRows& rows);
 
     // "Načti": the lesson's items, which replace all rows of the grid (the
     // grid gets them and 100 empty rows); nothing when the rows stay. Rows
@@ -88,7 +88,7 @@ public:
     // buttons switch (see the getters) even after "Napiš číslo lekce" or
     // "Lekce neexistuje", but not when the user kept the rows. A failure of
     // the file system is raised and leaves the session as before the call.
-    std::optional<storage::ItemTable> Button2Click(const std::string& number, const storage::ItemTable& rows);
+    std::optional<storage::ItemTable> Button2Click(const std::string& number, const storage::LessonRows& rows);
 
     // Closing, and an editor command while the window is open: saves rows
     // changed since the last load or save, as the state says. True when the
@@ -96,12 +96,12 @@ public:
     // asking: when the save ended at a message, or a correction was not
     // loaded, the user is asked whether to close without saving; a failure
     // is reported and the user is asked the same.
-    bool FormClose(const std::string& number, const storage::ItemTable& rows);
+    bool FormClose(const std::string& number, const storage::LessonRows& rows);
 
     // The rows' fingerprint: equal for rows with equal texts in every row
     // (but for a chance of one in 2^64). Rows without text count by their
     // place only, so empty rows below the last text do not matter.
-    static std::uint64_t RowsFingerprint(const storage::ItemTable& rows);
+    static std::uint64_t RowsFingerprint(const storage::LessonRows& rows);
 
     // What the window shows.
     bool NumberEnabled() const { return numberEnabled_; } // ELekce
@@ -118,17 +118,17 @@ private:
     // when a message ended the routine.
     std::optional<std::string> LessonPath(const std::string& number);
     std::optional<std::string> ExistingLessonPath(const std::string& number);
-    Saved SaveNewLesson(const std::string& number, const storage::ItemTable& rows);
-    Saved SaveCorrectedLesson(const std::string& number, const storage::ItemTable& rows);
+    Saved SaveNewLesson(const std::string& number, const storage::LessonRows& rows);
+    Saved SaveCorrectedLesson(const std::string& number, const storage::LessonRows& rows);
     // Reads the lesson at path; its items become the rows.
     storage::ItemTable LoadLesson(const std::string& path);
     // The checks before a write: a line that would start with an end mark
     // is refused, and what the write would drop is asked about.
-    std::optional<Saved> RefuseOrAsk(const storage::ItemTable& rows);
+    std::optional<Saved> RefuseOrAsk(const storage::LessonRows& rows);
     bool MayOverwrite(const std::string& path);
     // The file at path now holds the rows of this fingerprint.
     void NoteOnDisk(const std::string& path, const storage::FileStamp& stamp, std::uint64_t fingerprint);
-    bool RowsChanged(const storage::ItemTable& rows) const;
+    bool RowsChanged(const storage::LessonRows& rows) const;
     storage::LessonKind Kind() const { return FWords ? storage::LessonKind::Words : storage::LessonKind::Phrases; }
 
     // The lesson file as this opening last read or wrote it.

@@ -5,6 +5,7 @@
 // of millions of short lines costs little more than its file. Texts are bytes
 // as they stand (Windows-1250), as in the lesson files.
 #include "storage/Item.h"
+#include "storage/LessonRows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,7 @@ namespace storage {
 struct FileStamp;
 struct SkippedLines;
 
-class ItemTable {
+class ItemTable final : public LessonRows {
 public:
     // The arena's limit: offsets stay within 31 bits (and so do the field
     // splitter's positions in any one line).
@@ -28,13 +29,19 @@ public:
     ItemTable& operator=(ItemTable&& other) noexcept;
     ItemTable(const ItemTable&) = delete;
     ItemTable& operator=(const ItemTable&) = delete;
-    ~ItemTable();
+    ~ItemTable() override;
 
-    std::size_t size() const { return czech_.size(); }
+    std::size_t size() const override { return czech_.size(); }
     bool empty() const { return czech_.empty(); }
     // Item i, 0 <= i < size(). The views stay valid until the table changes.
     std::string_view English(std::size_t i) const { return Text(start_[i], czech_[i]); }
     std::string_view Czech(std::size_t i) const { return Text(czech_[i], start_[i + 1]); }
+    const ItemTable* Whole() const override { return this; }
+    std::optional<std::string_view> Held(std::size_t i, bool english) const override
+    {
+        return english ? English(i) : Czech(i);
+    }
+    void Text(std::size_t i, bool english, const Put& put) const override { put(english ? English(i) : Czech(i)); }
     // All texts together, in bytes.
     std::size_t TextBytes() const { return used_; }
 

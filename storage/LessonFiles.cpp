@@ -207,6 +207,55 @@ private:
     int lines_ = 0;
 };
 
+// The same for rows that hand their texts over in pieces: their sizes are
+// read first, and which rows are complete kept (a bit a row), so that the
+// texts are then made only while they are written.
+class PieceLessonBytes final : public fileio::ByteSource {
+public:
+    explicit PieceLessonBytes(const LessonRows& rows)
+        : rows_(rows)
+        , complete_(rows.size())
+    {
+        for (std::size_t i = 0; i < complete_.size(); ++i) {
+            const std::size_t english = OutlineOf(rows_, i, true).size;
+            const std::size_t czech = english == 0 ? 0 : OutlineOf(rows_, i, false).size;
+            if (english != 0 && czech != 0) {
+                complete_[i] = true;
+                size_ += english + 1 + czech + 2;
+                ++lines_;
+            }
+        }
+    }
+    std::size_t Size() const override { return size_; }
+    void Produce(fileio::ByteSink& sink) const override
+    {
+        const LessonRows::Put put = [&sink](std::string_view piece) { sink.Put(piece); };
+        for (std::size_t i = 0; i < complete_.size(); ++i) {
+            if (!complete_[i])
+                continue;
+            Put(i, true, put, sink);
+            sink.Put(kFieldSeparator);
+            Put(i, false, put, sink);
+            sink.Put(std::string_view("\r\n", 2));
+        }
+    }
+    int Lines() const { return lines_; }
+
+private:
+    void Put(std::size_t i, bool english, const LessonRows::Put& put, fileio::ByteSink& sink) const
+    {
+        if (const std::optional<std::string_view> held = rows_.Held(i, english))
+            sink.Put(*held);
+        else
+            rows_.Text(i, english, put);
+    }
+
+    const LessonRows& rows_;
+    std::vector<bool> complete_;
+    std::size_t size_ = 0;
+    int lines_ = 0;
+};
+
 // Writes the complete rows and returns how many there were.
 template <class Rows, class English, class Czech>
 int WriteRows(const std::string& path, const Rows& rows, std::size_t count, English english, Czech czech,
@@ -233,6 +282,17 @@ int WriteLessonItems(const std::string& path, const ItemTable& rows, FileStamp* 
     return WriteRows(
         path, rows, rows.size(), [](const auto& r, std::size_t i) { return r.English(i); },
         [](const auto& r, std::size_t i) { return r.Czech(i); }, stamp);
+}
+
+int WriteLessonItems(const std::string& path, const LessonRows& rows, FileStamp* stamp)
+{
+    if (const ItemTable* table = rows.Whole())
+        return WriteLessonItems(path, *table, stamp);
+    const PieceLessonBytes bytes(rows);
+    const FileStamp version = fileio::WriteWholeFile(path, bytes);
+    if (stamp)
+        *stamp = version;
+    return bytes.Lines();
 }
 
 void DeleteLesson(const std::string& path)

@@ -8,6 +8,7 @@
 #include "storage/FileStamp.h"
 #include "storage/Item.h"
 #include "storage/ItemTable.h"
+#include "storage/LessonRows.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +72,10 @@ void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp 
 // a failure is always raised.
 int WriteLessonItems(const std::string& path, const std::vector<Item>& rows, FileStamp* stamp = nullptr);
 int WriteLessonItems(const std::string& path, const ItemTable& rows, FileStamp* stamp = nullptr);
+// The same for rows made while they are read: each text is asked for twice
+// (its size, then its bytes), or three times when the lesson is rewritten in
+// place, and never held whole here.
+int WriteLessonItems(const std::string& path, const LessonRows& rows, FileStamp* stamp = nullptr);
 
 // Removes the lesson file; a failure (also a missing file) raises
 // StorageError and leaves the folder as it was.

@@ -8,7 +8,7 @@
 #include "widgets/FormBuilding.h"
 #include "widgets/KeyPreview.h"
 #include "text/LessonTexts.h"
-#include "widgets/LessonFromGrid.h"
+#include "widgets/GridRows.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/StringAlignGrid.h"
 
@@ -235,11 +235,11 @@ void TForm2::SetNumberLimit(std::int32_t limit)
     ELekce->setMaxValue(limit);
 }
 
-storage::ItemTable TForm2::Rows()
+widgets::GridRows TForm2::Rows()
 {
     // The text being typed belongs to the rows.
     SAG1->commitEdit();
-    return widgets::LessonFromGrid(*SAG1, 1);
+    return widgets::GridRows(*SAG1, 1);
 }
 
 std::string TForm2::NumberText() const

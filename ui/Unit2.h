@@ -20,6 +20,7 @@ class QPushButton;
 class TSpinEdit;
 class TStringAlignGrid;
 namespace widgets {
+class GridRows;
 class KeyPreview;
 } // namespace widgets
 
@@ -97,7 +98,7 @@ private:
     void ShowState();
     // The grid's rows as the session takes them, the text being typed
     // included.
-    storage::ItemTable Rows();
+    widgets::GridRows Rows();
     std::string NumberText() const;
 
     std::unique_ptr<editor::Conversation> FConversation;

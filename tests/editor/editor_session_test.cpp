@@ -14,6 +14,8 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -441,6 +443,72 @@ TEST_F(EditorSessionTest, TheFingerprintTellsRowsApart)
     padded.resize(200);
     EXPECT_EQ(EditorSession::RowsFingerprint(Rows(padded)), seen[4]);
     EXPECT_EQ(EditorSession::RowsFingerprint(Rows({})), 0u);
+}
+
+// Rows made while they are read, as the grid hands over its huge cells: no
+// table, no text held, every text cut into pieces of random sizes (empty
+// ones too), cut anew at every reading.
+class PieceRows final : public storage::LessonRows {
+public:
+    PieceRows(const std::vector<Item>& items, unsigned seed)
+        : items_(items)
+        , random_(seed)
+    {
+    }
+    std::size_t size() const override { return items_.size(); }
+    const storage::ItemTable* Whole() const override { return nullptr; }
+    std::optional<std::string_view> Held(std::size_t, bool) const override { return std::nullopt; }
+    void Text(std::size_t i, bool english, const Put& put) const override
+    {
+        std::string_view text = english ? items_[i].english : items_[i].czech;
+        put({});
+        while (!text.empty()) {
+            const std::size_t size = std::min<std::size_t>(text.size(), random_() % 12);
+            put(text.substr(0, size));
+            text.remove_prefix(size);
+        }
+    }
+
+private:
+    const std::vector<Item>& items_;
+    mutable std::mt19937 random_;
+};
+
+// Whatever the pieces, the rows count as their table: the same fingerprint
+// (a huge loaded cell is handed over whole, a typed one in pieces), the same
+// file, the same refusal of a line that would start with Ctrl+Z.
+TEST_F(EditorSessionTest, RowsInPiecesAreTheirTable)
+{
+    std::mt19937 random(2024);
+    const auto text = [&random](std::size_t longest) {
+        std::string made(random() % (longest + 1), ' ');
+        for (char& c : made)
+            c = "ab;\x9e\xe8 "[random() % 6];
+        return made;
+    };
+    for (int trial = 0; trial < 50; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        std::vector<Item> items(random() % 8);
+        for (Item& item : items)
+            item = {text(random() % 4 == 0 ? 300 : 20), text(20)};
+        const storage::ItemTable table = Rows(items);
+        const PieceRows pieces(items, static_cast<unsigned>(trial));
+        EXPECT_EQ(EditorSession::RowsFingerprint(pieces), EditorSession::RowsFingerprint(table));
+
+        const std::string fromTable = dir / "table.slo";
+        const std::string fromPieces = dir / "pieces.slo";
+        EXPECT_EQ(storage::WriteLessonItems(fromPieces, pieces), storage::WriteLessonItems(fromTable, table));
+        EXPECT_EQ(ReadFile(fromPieces), ReadFile(fromTable));
+    }
+
+    const std::vector<Item> ctrlZ = {{"a", "b"}, {"\x1a", "d"}};
+    const PieceRows pieces(ctrlZ, 1);
+    session.OpenNew("kurz", LessonKind::Words, 0);
+    EXPECT_EQ(session.Button1Click("1", pieces), Saved::Stopped);
+    EXPECT_EQ(user.said,
+        std::vector<std::string>{
+            "Lekce nebyla uložena: řádek 2 začíná znakem Ctrl+Z, u kterého by čtení lekce skončilo."});
+    EXPECT_FALSE(testsupport::Exists(dir / "kurz/1.slo"));
 }
 
 } // namespace

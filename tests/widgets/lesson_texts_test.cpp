@@ -3,7 +3,7 @@
 // same bytes where nothing was typed; typed cells are converted.
 #include "text/Encoding.h"
 #include "text/LessonTexts.h"
-#include "widgets/LessonFromGrid.h"
+#include "widgets/GridRows.h"
 #include "widgets/StringAlignGrid.h"
 #include "widgets/StringGridModel.h"
 
@@ -40,7 +40,23 @@ protected:
         grid.setRowTexts(1, std::make_shared<const text::LessonTexts>(storage::ItemTable::From(kLesson)),
             static_cast<int>(kLesson.size()) + 101);
     }
-    std::vector<Item> Saved() const { return widgets::LessonFromGrid(grid, 1).ToItems(); }
+    // The rows as a save reads them, every text twice: both readings agree.
+    std::vector<Item> Saved() const
+    {
+        const widgets::GridRows rows(grid, 1);
+        std::vector<Item> items(rows.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            for (const bool english : {true, false}) {
+                std::string first;
+                std::string second;
+                rows.Text(i, english, [&](std::string_view piece) { first += piece; });
+                rows.Text(i, english, [&](std::string_view piece) { second += piece; });
+                EXPECT_EQ(first, second) << "row " << i;
+                (english ? items[i].english : items[i].czech) = first;
+            }
+        }
+        return items;
+    }
     // The lesson's rows followed by the empty rows below them.
     static std::vector<Item> WithEmptyRows(std::vector<Item> items, std::size_t rows)
     {
@@ -175,6 +191,36 @@ TEST(LessonTextsEquals, AgreesWithTheDecodedText)
             }
         }
     }
+}
+
+// A huge cell is not gathered with the others: a loaded one is handed over
+// where the grid keeps it, a typed one converted while it is read. Both come
+// out as the same bytes as a short cell would.
+TEST_F(LessonTextsTest, HugeCellsAreReadWhereTheyLie)
+{
+    const std::size_t huge = widgets::GridRows::kHuge;
+    std::string loadedHuge;
+    while (loadedHuge.size() < huge)
+        loadedHuge += "\x9elu\x9dou\xe8k\xfd k\xf9\xf2 ";
+    std::vector<Item> lesson = kLesson;
+    lesson.push_back({"huge", loadedHuge});
+    grid.setRowTexts(1, std::make_shared<const text::LessonTexts>(storage::ItemTable::From(lesson)),
+        static_cast<int>(lesson.size()) + 101);
+    QString typedHuge;
+    while (static_cast<std::size_t>(typedHuge.size()) < huge + 3)
+        typedHuge += QStringLiteral("čeština ");
+    grid.setCell(0, 2, typedHuge);
+
+    const widgets::GridRows rows(grid, 1);
+    EXPECT_EQ(rows.Whole(), nullptr);
+    const std::optional<std::string_view> heldLoaded = rows.Held(4, false);
+    ASSERT_TRUE(heldLoaded);
+    EXPECT_EQ(*heldLoaded, loadedHuge);
+    EXPECT_FALSE(rows.Held(1, true)); // made only while it is read
+
+    std::vector<Item> expected = WithEmptyRows(lesson, 105);
+    expected[1].english = text::ToAnsi(typedHuge);
+    EXPECT_TRUE(Saved() == expected);
 }
 
 TEST_F(LessonTextsTest, ClearingAndShrinkingDropTheLoadedRows)
