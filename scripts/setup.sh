@@ -26,9 +26,14 @@ LEXIDRIL_CHECK_PACKAGES=(
 )
 
 lexidril_install_packages() {
-  local missing=() pkg
+  local missing=() pkg name status
+  # One query for all of them: every start of scripts/run pays for it.
+  local -A installed=()
+  while IFS=$'\t' read -r name status; do
+    if [ "$status" = "install ok installed" ]; then installed[$name]=1; fi
+  done < <(dpkg-query -W -f='${Package}\t${Status}\n' "$@" 2>/dev/null || true)
   for pkg in "$@"; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+    [ -n "${installed[$pkg]:-}" ] || missing+=("$pkg")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
