@@ -66,6 +66,8 @@ public:
 
     void Put(std::string_view bytes)
     {
+        if (bytes.empty())
+            return; // an empty view may have no data to copy from
         if (bytes.size() < static_cast<std::size_t>(end_ - at_)) {
             std::memcpy(at_, bytes.data(), bytes.size());
             at_ += bytes.size();
