@@ -351,15 +351,9 @@ std::uint64_t EditorSession::RowsFingerprint(const storage::LessonRows& rows)
             englishSize = english.size();
             texts.Add({english.data(), english.size() + czech.size()});
         } else {
-            const auto addText = [&](bool english) {
-                if (const std::optional<std::string_view> held = rows.Held(row, english))
-                    texts.Add(*held);
-                else
-                    rows.Text(row, english, add);
-            };
-            addText(true);
+            rows.Text(row, true, add);
             englishSize = texts.Length();
-            addText(false);
+            rows.Text(row, false, add);
         }
         if (texts.Length() == 0)
             continue;

@@ -233,23 +233,15 @@ public:
         for (std::size_t i = 0; i < complete_.size(); ++i) {
             if (!complete_[i])
                 continue;
-            Put(i, true, put, sink);
+            rows_.Text(i, true, put);
             sink.Put(kFieldSeparator);
-            Put(i, false, put, sink);
+            rows_.Text(i, false, put);
             sink.Put(std::string_view("\r\n", 2));
         }
     }
     int Lines() const { return lines_; }
 
 private:
-    void Put(std::size_t i, bool english, const LessonRows::Put& put, fileio::ByteSink& sink) const
-    {
-        if (const std::optional<std::string_view> held = rows_.Held(i, english))
-            sink.Put(*held);
-        else
-            rows_.Text(i, english, put);
-    }
-
     const LessonRows& rows_;
     std::vector<bool> complete_;
     std::size_t size_ = 0;
