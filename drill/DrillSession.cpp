@@ -5,6 +5,8 @@
 #include "storage/LessonFiles.h"
 #include "storage/PathLookup.h"
 
+#include <utility>
+
 namespace drill {
 
 DrillSession::DrillSession(RandomEngine& random)
@@ -14,8 +16,83 @@ DrillSession::DrillSession(RandomEngine& random)
 
 void DrillSession::BuildPool(const PoolOptions& options, Direction direction)
 {
+    EndDrill();
     pool_.BuildPool(options);
+    StartDrill();
     ShowItem(direction);
+}
+
+void DrillSession::BuildPool(const std::vector<PoolItem>& items, Direction direction)
+{
+    EndDrill();
+    pool_.BuildPool(items);
+    StartDrill();
+    ShowItem(direction);
+}
+
+void DrillSession::StartDrill()
+{
+    firstPass_ = true;
+    answered_.assign(static_cast<std::size_t>(pool_.RowCount()), 0);
+    failure_.reset();
+    failureTaken_ = false;
+}
+
+int DrillSession::GradeOf(std::int32_t r) const
+{
+    return pool_.Row(r).marked ? 1 : 3;
+}
+
+template <class Call> void DrillSession::UseSink(Call call)
+{
+    if (sink_ == nullptr)
+        return;
+    try {
+        call(*sink_);
+    } catch (const storage::StorageError& error) {
+        if (!failure_ && !failureTaken_)
+            failure_ = error;
+    }
+}
+
+void DrillSession::RecordRow(std::int32_t r)
+{
+    if (!firstPass_ || r < 1 || static_cast<std::size_t>(r) > answered_.size())
+        return;
+    std::uint8_t& state = answered_[static_cast<std::size_t>(r - 1)];
+    if ((state & kRevealed) == 0 || (state & kRecorded) != 0)
+        return;
+    state |= kRecorded;
+    const PoolRow row = pool_.Row(r);
+    const drill::Answer answer{row.kind, (state & kAskedEnglish) ? Direction::English : Direction::Czech, GradeOf(r),
+        row.english, row.czech};
+    UseSink([&](AnswerSink& sink) { sink.Record(answer); });
+}
+
+void DrillSession::EndFirstPass()
+{
+    if (!firstPass_)
+        return;
+    for (std::int32_t r = 1; r <= static_cast<std::int32_t>(answered_.size()); ++r)
+        RecordRow(r);
+    firstPass_ = false;
+    answered_.clear();
+    UseSink([](AnswerSink& sink) { sink.Flush(); });
+}
+
+void DrillSession::EndDrill()
+{
+    // After the first pass everything recorded is flushed already.
+    if (firstPass_)
+        EndFirstPass();
+}
+
+std::optional<storage::StorageError> DrillSession::TakeRecordingFailure()
+{
+    if (!failure_)
+        return std::nullopt;
+    failureTaken_ = true;
+    return std::exchange(failure_, std::nullopt);
 }
 
 void DrillSession::ShowItem(Direction direction)
@@ -35,6 +112,14 @@ void DrillSession::RevealOrMark(Direction direction)
     const std::optional<PoolRow> item = pool_.CurrentItem();
     if (FRevealed == 0) {
         answer_ = item ? (direction == Direction::Czech ? item->english : item->czech) : std::string_view();
+        const std::int32_t row = pool_.CurrentRow();
+        if (firstPass_ && item && static_cast<std::size_t>(row) <= answered_.size()) {
+            std::uint8_t& state = answered_[static_cast<std::size_t>(row - 1)];
+            // An item revealed again after a step back keeps the language of
+            // its first reveal.
+            if ((state & kRevealed) == 0)
+                state |= kRevealed | (direction == Direction::English ? kAskedEnglish : 0);
+        }
     } else if (item) {
         highlighted_ = !item->marked;
         pool_.SetMark(pool_.CurrentRow(), highlighted_);
@@ -50,6 +135,11 @@ bool DrillSession::NextItem(Direction direction)
 {
     if (!nextEnabled_)
         return false;
+    if (firstPass_) {
+        RecordRow(pool_.CurrentRow());
+        if (pool_.Current() >= pool_.Count())
+            EndFirstPass();
+    }
     const bool ended = !pool_.StepForward();
     ShowItem(direction);
     return ended;

@@ -5,9 +5,12 @@
 //
 // Texts are the lesson files' bytes (Windows-1250) as they stand.
 #include "drill/QuestionPool.h"
+#include "storage/StorageError.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace drill {
 
@@ -15,6 +18,26 @@ namespace drill {
 enum class Direction {
     Czech = 0,  // "Česky": the question is the Czech text, the answer the English
     English = 1 // "Anglicky": the question is the English text, the answer the Czech
+};
+
+// One recorded answer: an item's first answer in a drill's first pass.
+// Texts are the lesson bytes of the item.
+struct Answer {
+    storage::LessonKind kind = storage::LessonKind::Words;
+    Direction direction = Direction::Czech; // the language asked when the answer was revealed
+    int grade = 3;                          // 1 "Again" (marked), 3 "Good" (remembered)
+    std::string_view english;
+    std::string_view czech;
+};
+
+// Where a drill's answers go (ReviewRecorder writes them to the course's
+// review log). Both calls may raise storage::StorageError.
+class AnswerSink {
+public:
+    virtual ~AnswerSink() = default;
+    virtual void Record(const Answer& answer) = 0;
+    // The end of a pass, and of a drill: what was recorded goes to the disk.
+    virtual void Flush() = 0;
 };
 
 // The flash-card window's state machine over a QuestionPool: what the question
@@ -32,6 +55,14 @@ enum class Direction {
 //
 // NextItem does nothing while NextEnabled() is false, so keys may call it
 // unconditionally.
+//
+// Answers of the first pass go to the answer sink, if one is set: an item
+// counts once its answer was revealed, and its grade is fixed when the user
+// steps forward from it, when the pass ends, or when the drill is left
+// (EndDrill), whichever comes first: 1 when it is marked then, else 3. A
+// step back leaves it open. Repeat passes record nothing, nor does an item
+// never revealed. A sink that fails does not stop the drill: the first
+// failure of a drill waits in TakeRecordingFailure for the window to report.
 // The lessons SaveMarkedAsLessons wrote: their numbers, 0 for a kind of
 // which it wrote none.
 struct SavedLessons {
@@ -45,7 +76,19 @@ public:
 
     // Builds the pool (see QuestionPool::BuildPool) and shows its first item.
     // On StorageError nothing changes, neither the pool nor what is shown.
+    // A drill under way is ended first (EndDrill).
     void BuildPool(const PoolOptions& options, Direction direction);
+    // The same over the given items, in their order (the daily review).
+    void BuildPool(const std::vector<PoolItem>& items, Direction direction);
+
+    // The sink answers go to, or nullptr; not owned. Takes effect at once.
+    void SetAnswerSink(AnswerSink* sink) { sink_ = sink; }
+    // Leaves the drill: records the answers of the first pass still open
+    // and flushes the sink. The pool and what is shown stay. Raises nothing.
+    void EndDrill();
+    // The first failure of the sink in this drill, once; then nothing until
+    // the next drill.
+    std::optional<storage::StorageError> TakeRecordingFailure();
 
     // Shows the current item with its answer hidden: question by direction,
     // answer empty, button-face colour, counters, next button disabled.
@@ -100,6 +143,17 @@ public:
     const QuestionPool& Pool() const { return pool_; }
 
 private:
+    // The grade of pool row r when its answer counts: marked 1, else 3.
+    int GradeOf(std::int32_t r) const;
+    // Records row r unless it was recorded already or never revealed.
+    void RecordRow(std::int32_t r);
+    // Records every revealed row still open, then flushes the sink; the
+    // first pass is then over.
+    void EndFirstPass();
+    // Runs a call of the sink, keeping its first failure of the drill.
+    template <class Call> void UseSink(Call call);
+    void StartDrill();
+
     QuestionPool pool_;
     // The design's own name, kept; the other members follow the plain-class
     // rule. 1 once the answer of the item on show is revealed.
@@ -110,6 +164,17 @@ private:
     std::string answer_;
     std::string positionText_;
     std::string countText_;
+
+    AnswerSink* sink_ = nullptr;
+    bool firstPass_ = false;
+    // For each row of the first pass: kRevealed, kAsked (Direction::English
+    // at the reveal), kRecorded.
+    static constexpr std::uint8_t kRevealed = 1;
+    static constexpr std::uint8_t kAskedEnglish = 2;
+    static constexpr std::uint8_t kRecorded = 4;
+    std::vector<std::uint8_t> answered_;
+    std::optional<storage::StorageError> failure_;
+    bool failureTaken_ = false;
 };
 
 } // namespace drill

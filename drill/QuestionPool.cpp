@@ -122,6 +122,33 @@ void QuestionPool::BuildPool(const PoolOptions& options)
     FCurrent = 1;
 }
 
+void QuestionPool::BuildPool(const std::vector<PoolItem>& items)
+{
+    storage::ItemTable texts;
+    std::vector<std::uint8_t> marks;
+    marks.reserve(items.size());
+    for (const PoolItem& item : items) {
+        texts.Append(item.english, item.czech);
+        marks.push_back(item.kind == storage::LessonKind::Phrases ? kPhrase : 0);
+    }
+    TakeRows(std::move(texts), std::move(marks));
+}
+
+void QuestionPool::TakeRows(storage::ItemTable texts, std::vector<std::uint8_t> marks)
+{
+    if (texts.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        throw std::length_error("too many items for one drill");
+    const auto count = static_cast<std::int32_t>(texts.size());
+    std::vector<std::int32_t> order(texts.size() + 1);
+    order[0] = count;
+    ShuffleRange(order.data(), count, random_);
+    texts_ = std::move(texts);
+    marks_.swap(marks);
+    marked_ = 0;
+    FOrder.swap(order);
+    FCurrent = 1;
+}
+
 void QuestionPool::ShuffleOrder(std::int32_t count)
 {
     Shuffle(FOrder, count, random_);

@@ -44,6 +44,14 @@ struct PoolOptions {
     bool phrases = true; // read .fra files
 };
 
+// An item handed to the pool as it is (the daily review's choice). Texts
+// are lesson bytes.
+struct PoolItem {
+    std::string english;
+    std::string czech;
+    storage::LessonKind kind = storage::LessonKind::Words;
+};
+
 class QuestionPool {
 public:
     explicit QuestionPool(RandomEngine& random);
@@ -58,6 +66,10 @@ public:
     // A lesson that exists but cannot be read raises StorageError and leaves
     // the pool, the order and the position as they were.
     void BuildPool(const PoolOptions& options);
+    // Replaces the pool by these items, in this order, and draws a new
+    // order; FCurrent becomes 1. Raises std::length_error past the arena's
+    // limit, leaving the pool as it was.
+    void BuildPool(const std::vector<PoolItem>& items);
 
     // Keeps the marked rows, compacted in pool order, and clears their
     // marks; sets the count, goes back to position 1 and draws a new order.
@@ -98,6 +110,8 @@ private:
     // Draws a new order over rows 1..count (see Shuffle); FOrder[0] and
     // FCurrent stay.
     void ShuffleOrder(std::int32_t count);
+    // Takes texts as the pool, with those rows from phrase lessons.
+    void TakeRows(storage::ItemTable texts, std::vector<std::uint8_t> marks);
 
     // The design's own names, kept; the other members follow the plain-class
     // rule.

@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The replay of the review logs, the daily review's choice of cards and the
+// overview's figures.
+#include "drill/DailyReview.h"
+#include "drill/ProgressOverview.h"
+#include "drill/ReviewHistory.h"
+#include "DrillCourse.h"
+#include "FixedClock.h"
+#include "storage/ReviewLog.h"
+#include "support/TempDir.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using drill::Direction;
+using drill::ReviewHistory;
+using drilltest::FixedClock;
+using drilltest::kDay;
+using drilltest::kMonday;
+using storage::LessonKind;
+using testing::ElementsAre;
+
+namespace {
+
+// A log line of a word asked in Czech.
+std::string Line(std::int64_t time, int grade, const std::string& english, const std::string& czech = "cz",
+    const std::string& kind = "slo", const std::string& direction = "cs")
+{
+    return storage::FormatReviewLine(
+        {time, kind == "slo" ? LessonKind::Words : LessonKind::Phrases, direction == "en", grade, english, czech});
+}
+
+const drill::CardHistory* Card(const ReviewHistory& history, const std::string& english,
+    Direction direction = Direction::Czech, LessonKind kind = LessonKind::Words)
+{
+    return history.Find(drill::CardKey(kind, direction, english, "cz"));
+}
+
+class ReviewHistoryTest : public testing::Test {
+protected:
+    drilltest::Course course;
+    std::string Logs() const { return course.path() + "/.lexidril"; }
+    void Log(const std::string& device, const std::string& lines) const
+    {
+        std::filesystem::create_directories(Logs());
+        testsupport::WriteFile(Logs() + "/reviews-" + device + ".tsv", lines);
+    }
+};
+
+} // namespace
+
+TEST_F(ReviewHistoryTest, LogsOfTwoDevicesAreReplayedInTimeOrder)
+{
+    // The laptop answered on Monday and Thursday, the desktop on Tuesday:
+    // read one file after the other, the Tuesday answer would come last.
+    Log("laptop", Line(kMonday, 3, "dog") + Line(kMonday + 3 * kDay, 3, "dog"));
+    Log("desktop", Line(kMonday + kDay, 1, "dog") + Line(kMonday + kDay, 3, "cat"));
+    Log("notes", "not a log\n");
+    testsupport::WriteFile(Logs() + "/other.tsv", Line(kMonday, 1, "cat"));
+
+    const FixedClock clock(kMonday + 10 * kDay);
+    const ReviewHistory history = ReviewHistory::Load(course.path(), clock);
+    namespace fsrs = drill::fsrs;
+    fsrs::Memory dog = fsrs::Next(fsrs::Next(fsrs::First(3), 1, 1), 3, 2);
+    const auto* card = Card(history, "dog");
+    ASSERT_NE(card, nullptr);
+    EXPECT_DOUBLE_EQ(card->memory.stability, dog.stability);
+    EXPECT_DOUBLE_EQ(card->memory.difficulty, dog.difficulty);
+    EXPECT_EQ(card->answers, 3);
+    EXPECT_EQ(card->dueDay, drill::LearningDay(clock, kMonday + 3 * kDay) + fsrs::IntervalDays(dog.stability));
+    ASSERT_NE(Card(history, "cat"), nullptr);
+    EXPECT_EQ(Card(history, "cat")->answers, 1); // other.tsv is no log
+    EXPECT_EQ(history.CardCount(), 2u);
+}
+
+// Only the first answer of a learning day (from 04:00 local time) moves the
+// state; a card is due on the day its interval ends.
+TEST_F(ReviewHistoryTest, OnlyTheFirstAnswerOfADayCounts)
+{
+    // kMonday is 11:00 local (UTC+1). 02:59 local on Tuesday still belongs
+    // to Monday; 04:00 local is Tuesday.
+    const std::int64_t tuesday0259 = kMonday + 15 * 3600 + 59 * 60;
+    const std::int64_t tuesday0400 = kMonday + 17 * 3600;
+    Log("a",
+        Line(kMonday, 3, "dog") + Line(kMonday + 60, 1, "dog") + Line(tuesday0259, 1, "dog") + Line(kMonday, 1, "cat")
+            + Line(tuesday0400, 3, "cat"));
+    const FixedClock clock(kMonday + 20 * kDay);
+    const ReviewHistory history = ReviewHistory::Load(course.path(), clock);
+    const std::int64_t monday = drill::LearningDay(clock, kMonday);
+
+    namespace fsrs = drill::fsrs;
+    const auto* dog = Card(history, "dog");
+    EXPECT_DOUBLE_EQ(dog->memory.stability, fsrs::First(3).stability);
+    EXPECT_EQ(dog->lastDay, monday);
+    EXPECT_EQ(dog->dueDay, monday + 2);
+    EXPECT_EQ(dog->answers, 3);
+    EXPECT_EQ(dog->lastForgottenDay, monday);
+    const auto* cat = Card(history, "cat");
+    EXPECT_DOUBLE_EQ(cat->memory.stability, fsrs::Next(fsrs::First(1), 3, 1).stability);
+    EXPECT_EQ(cat->lastDay, monday + 1);
+}
+
+TEST_F(ReviewHistoryTest, AnswersTimedInTheFutureWaitForTheirTime)
+{
+    Log("a", Line(kMonday, 3, "dog") + Line(kMonday + 400 * kDay, 1, "dog") + Line(kMonday + 400 * kDay, 1, "cat"));
+    const ReviewHistory history = ReviewHistory::Load(course.path(), FixedClock(kMonday + kDay));
+    EXPECT_EQ(Card(history, "dog")->answers, 1);
+    EXPECT_EQ(Card(history, "cat"), nullptr);
+    EXPECT_EQ(history.RecentAnswers().back().remembered + history.RecentAnswers().back().forgotten, 0);
+}
+
+TEST_F(ReviewHistoryTest, TheReviewAsksTheLeastRetrievableDueCardsFirst)
+{
+    course.Lesson("1.slo", "dog;cz\r\ncat;cz\r\ncow;cz\r\nnew;cz\r\n");
+    course.Lesson("2.SLO", "dog;cz\r\n");   // the same card as in lesson 1
+    course.Lesson("1.fra", "a dog;cz\r\n"); // another kind
+    const std::int64_t day = kDay;
+    Log("a",
+        Line(kMonday, 3, "dog") +                        // Good: due in 2 days
+            Line(kMonday, 1, "cat") +                    // Again: due tomorrow, less retrievable
+            Line(kMonday, 4, "cow") +                    // Easy: due in 8 days
+            Line(kMonday, 1, "dog", "cz", "slo", "en") + // the other direction
+            Line(kMonday, 1, "a dog", "cz", "fra"));
+
+    const auto choose = [&](std::int64_t now, Direction direction, bool words, bool phrases, std::size_t limit = 200) {
+        const ReviewHistory history = ReviewHistory::Load(course.path(), FixedClock(now));
+        return drill::ChooseReview(history, drill::ReadCourseLessons(course.path(), words, phrases), direction, limit);
+    };
+    const auto english = [](const drill::ReviewChoice& choice) {
+        std::vector<std::string> texts;
+        for (const auto& item : choice.items)
+            texts.push_back(item.english);
+        return texts;
+    };
+    const std::int64_t monday = drill::LearningDay(FixedClock(kMonday), kMonday);
+
+    auto choice = choose(kMonday, Direction::Czech, true, false);
+    EXPECT_TRUE(choice.items.empty());
+    EXPECT_EQ(choice.nextDay, monday + 1);
+
+    choice = choose(kMonday + 2 * day, Direction::Czech, true, false);
+    EXPECT_THAT(english(choice), ElementsAre("cat", "dog"));
+    EXPECT_EQ(choice.due, 2);
+    EXPECT_EQ(choice.items[0].kind, LessonKind::Words);
+
+    choice = choose(kMonday + 2 * day, Direction::Czech, true, false, 1);
+    EXPECT_THAT(english(choice), ElementsAre("cat"));
+    EXPECT_EQ(choice.due, 2);
+
+    EXPECT_THAT(english(choose(kMonday + 2 * day, Direction::English, true, false)), ElementsAre("dog"));
+    choice = choose(kMonday + 2 * day, Direction::Czech, false, true);
+    EXPECT_THAT(english(choice), ElementsAre("a dog"));
+    EXPECT_EQ(choice.items[0].kind, LessonKind::Phrases);
+    EXPECT_THAT(english(choose(kMonday + 9 * day, Direction::Czech, true, true)),
+        ElementsAre("cat", "a dog", "dog", "cow"));
+
+    // Nothing answered yet in that choice.
+    choice = choose(kMonday + 2 * day, Direction::English, false, true);
+    EXPECT_TRUE(choice.items.empty());
+    EXPECT_EQ(choice.nextDay, std::nullopt);
+}
+
+TEST_F(ReviewHistoryTest, TheOverviewCountsCardsOnceAndAnswersByDay)
+{
+    course.Lesson("1.slo", "dog;cz\r\ncat;cz\r\n");
+    course.Lesson("2.slo", "dog;cz\r\nnew;cz\r\n");
+    std::string lines;
+    // dog, Czech asked: Good on day 0, 3 (stability past 21 after Easy on 3?)
+    lines += Line(kMonday, 3, "dog") + Line(kMonday + 2 * kDay, 4, "dog") + Line(kMonday + 2 * kDay + 60, 1, "dog");
+    lines += Line(kMonday + 2 * kDay, 1, "cat");
+    lines += Line(kMonday - 40 * kDay, 3, "dog", "cz", "slo", "en");
+    Log("a", lines);
+    const FixedClock clock(kMonday + 4 * kDay);
+    const ReviewHistory history = ReviewHistory::Load(course.path(), clock);
+    const auto overview = drill::SummariseProgress(history, drill::ReadCourseLessons(course.path(), true, true));
+
+    EXPECT_EQ(overview.seen, 3);
+    EXPECT_EQ(overview.dueToday, 2); // cat (Again, two days ago), dog in English (40 days ago)
+    EXPECT_EQ(overview.forgottenWeek, 2);
+    const auto* dog = Card(history, "dog");
+    EXPECT_EQ(overview.known, dog->memory.stability >= 21 ? 1 : 0);
+    EXPECT_EQ(overview.dueNextWeek, dog->dueDay - history.Today() <= 7 ? 1 : 0);
+    EXPECT_EQ(overview.duePerDay[0], 2);
+    // Answers by day: today is day 29; two days ago 1 + 1 forgotten and 1
+    // remembered, four days ago 1 remembered; the one of 44 days ago is out.
+    EXPECT_EQ(overview.answers[25].remembered, 1);
+    EXPECT_EQ(overview.answers[27].remembered, 1);
+    EXPECT_EQ(overview.answers[27].forgotten, 2);
+    ASSERT_EQ(overview.lessons.size(), 2u);
+    EXPECT_EQ(overview.lessons[0].name, "1");
+    EXPECT_EQ(overview.lessons[0].items, 2);
+    EXPECT_EQ(overview.lessons[0].seen, 3);
+    EXPECT_EQ(overview.lessons[0].dueToday, 2);
+    EXPECT_EQ(overview.lessons[1].seen, 2);
+    EXPECT_LT(overview.lessons[1].averageRetrievability, 1.0);
+    EXPECT_GT(overview.lessons[1].averageRetrievability, 0.0);
+}
+
+TEST(LearningDayTest, DaysStartAtFourLocalTimeAndPrintAsCzechDates)
+{
+    // 2026-12-16T02:59 and 03:00 UTC at UTC+1.
+    const std::int64_t before = 1797389940;
+    EXPECT_EQ(drill::LearningDay(before, 3600) + 1, drill::LearningDay(before + 60, 3600));
+    EXPECT_EQ(drill::DayText(drill::LearningDay(before + 60, 3600)), "16. 12. 2026");
+    EXPECT_EQ(drill::DayText(drill::LearningDay(before, 3600)), "15. 12. 2026");
+    EXPECT_EQ(drill::DayText(0), "1. 1. 1970");
+}
