@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Review logs: any bytes are read without crashing; exactly the complete
+// lines that parse are handed on, and each of them, written again and read
+// back, gives the same answer.
+#include "FuzzSupport.h"
+
+#include "storage/ReviewLog.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+struct Kept {
+    std::int64_t time;
+    storage::LessonKind kind;
+    bool englishAsked;
+    int grade;
+    std::string english;
+    std::string czech;
+    bool operator==(const Kept&) const = default;
+};
+
+Kept Keep(const storage::ReviewLine& a)
+{
+    return Kept{a.time, a.kind, a.englishAsked, a.grade, std::string(a.english), std::string(a.czech)};
+}
+
+class Collect final : public storage::ReviewLineSink {
+public:
+    std::vector<Kept> lines;
+    void Take(const storage::ReviewLine& a) override { lines.push_back(Keep(a)); }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string input = fuzzsupport::Scratch() / "reviews-fuzz.tsv";
+    fuzzsupport::WriteBytes(input, bytes);
+    Collect collect;
+    storage::ReadReviewLog(input, collect);
+
+    // The model: split at LF, drop the last piece (no LF), parse each line
+    // short enough on its own.
+    std::vector<Kept> expected;
+    std::string scratch;
+    std::size_t at = 0;
+    for (std::size_t lf; (lf = bytes.find('\n', at)) != std::string_view::npos; at = lf + 1) {
+        storage::ReviewLine answer;
+        if (lf - at < storage::kMaxReviewLineBytes
+            && storage::ParseReviewLine(bytes.substr(at, lf - at), answer, scratch))
+            expected.push_back(Keep(answer));
+    }
+    FUZZ_CHECK(collect.lines == expected);
+
+    for (const Kept& k : collect.lines) {
+        const std::string line = storage::FormatReviewLine(
+            {k.time, k.kind, k.englishAsked, k.grade, k.english, k.czech});
+        if (line.empty())
+            continue; // escaped, the texts no longer fit one line
+        storage::ReviewLine again;
+        FUZZ_CHECK(line.back() == '\n');
+        FUZZ_CHECK(storage::ParseReviewLine(std::string_view(line).substr(0, line.size() - 1), again, scratch));
+        FUZZ_CHECK(Keep(again) == k);
+    }
+    return 0;
+}
