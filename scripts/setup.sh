@@ -8,7 +8,7 @@ LEXIDRIL_BUILD="$LEXIDRIL_ROOT/build"
 
 LEXIDRIL_PACKAGES=(
   g++ cmake make pkg-config
-  qt6-base-dev qt6-charts-dev libgl-dev dpkg-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev dpkg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libespeak-ng-dev espeak-ng-data libpcaudio-dev
   libxcb1-dev

@@ -3,7 +3,11 @@
 
 #include "ui/Unit5.h"
 #include "ui/FailureText.h"
+#include "ui/ProgressWindow.h"
+#include "drill/Clock.h"
+#include "drill/DailyReview.h"
 #include "drill/QuestionPool.h"
+#include "drill/ReviewHistory.h"
 #include "ui/Unit3.h"
 #include "ui/Unit2.h"
 #include "storage/CourseFolders.h"
@@ -23,7 +27,9 @@
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,6 +58,7 @@ TForm1::TForm1(QWidget* parent)
     : QWidget(parent,
         Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint)
+    , FClock(&drill::SystemClock())
 {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
@@ -65,7 +72,20 @@ TForm1::TForm1(QWidget* parent)
     move(464, 126);
     // Failures are reported in the user's language from here on.
     widgets::SetFailureWording(&ui::FailureText);
-    FKeyPreview = new widgets::KeyPreview(this, [this](QKeyEvent* event) { return FormKeyPress(event); });
+    FKeyPreview = new widgets::KeyPreview(this, [this](QKeyEvent* event) {
+        if (FContextMenu->isVisible())
+            return false;
+        return FormKeyPress(event);
+    });
+    FContextMenu = new QMenu(this);
+    FContextMenu->setObjectName(QStringLiteral("contextMenu"));
+    FContextMenu->setAccessibleName(QStringLiteral("Nabídka"));
+    FReviewAction = FContextMenu->addAction(QStringLiteral("Opakovat, co je dnes na řadě"));
+    FReviewAction->setObjectName(QStringLiteral("reviewAction"));
+    FOverviewAction = FContextMenu->addAction(QStringLiteral("Přehled učení…"));
+    FOverviewAction->setObjectName(QStringLiteral("overviewAction"));
+    OnEvent(FReviewAction, &QAction::triggered, this, &TForm1::StartReview);
+    OnEvent(FOverviewAction, &QAction::triggered, this, &TForm1::OpenProgress);
     widgets::Guarded([this] { FormCreate(); });
 }
 
@@ -378,10 +398,12 @@ bool TForm1::FormKeyPress(QKeyEvent* event)
     // for a menu): it neither starts a drill nor reaches the course box.
     if (event->modifiers() & Qt::AltModifier)
         return typed.front().isLetter();
-    if (typed != u"t" && typed != u"T")
+    const bool test = typed == u"t" || typed == u"T";
+    const bool review = typed == u"o" || typed == u"O";
+    if (!test && !review)
         return false;
     // A course name is typed letter by letter, and most Czech words hold a
-    // "t": in the course box's text the letter is part of the name. With the
+    // "t" (or an "o"): in the course box's text the letter is part of the name. With the
     // box's list dropped down the key would go to the list; the box has the
     // focus all the same, so the letter goes to its text.
     if (CB1->view()->isVisible()) {
@@ -392,8 +414,70 @@ bool TForm1::FormKeyPress(QKeyEvent* event)
     }
     if (focusWidget() == CB1->lineEdit() || focusWidget() == CB1)
         return false;
-    Button5->click();
+    if (test)
+        Button5->click();
+    else
+        widgets::Guarded([this] { StartReview(); });
     return false; // the key goes on to the focused control
+}
+
+// --- Learning between days
+
+namespace {
+
+drill::Direction ChosenDirection(const TForm1& form)
+{
+    return form.RG3->ItemIndex() == 1 ? drill::Direction::English : drill::Direction::Czech;
+}
+
+drill::ReviewChoice ChooseForForm(const TForm1& form)
+{
+    const std::string course = form.Course();
+    const int kinds = form.RG2->ItemIndex();
+    const drill::ReviewHistory history = drill::ReviewHistory::Load(course, form.Clock());
+    if (history.Empty())
+        return {};
+    const auto lessons = drill::ReadCourseLessons(course, kinds != 1, kinds != 0);
+    return drill::ChooseReview(history, lessons, ChosenDirection(form));
+}
+
+} // namespace
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The count is read from the logs each time the menu opens.
+    event->accept();
+    std::int32_t due = 0;
+    widgets::Guarded([&] { due = ChooseForForm(*this).due; });
+    FReviewAction->setText(QStringLiteral("Opakovat, co je dnes na řadě (%1)").arg(due));
+    FContextMenu->popup(event->globalPos());
+}
+
+void TForm1::StartReview()
+{
+    const drill::ReviewChoice choice = ChooseForForm(*this);
+    if (choice.items.empty()) {
+        if (choice.nextDay)
+            widgets::ShowMessage(QStringLiteral("Dnes není nic k opakování. Další opakování: %1.")
+                                     .arg(QString::fromStdString(drill::DayText(*choice.nextDay))));
+        else
+            widgets::ShowMessage(QStringLiteral("Zatím není nic k opakování."));
+        return;
+    }
+    Form3->BuildReview(choice.items);
+    Form3->show();
+    Form3->raise();
+    Form3->activateWindow();
+}
+
+void TForm1::OpenProgress()
+{
+    if (!FProgress)
+        FProgress = new ui::ProgressWindow(this);
+    FProgress->ShowCourse(Course(), *FClock);
+    FProgress->show();
+    FProgress->raise();
+    FProgress->activateWindow();
 }
 
 void TForm1::RG1Click()

@@ -8,10 +8,18 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class TSpinEdit;
+namespace drill {
+class Clock;
+}
+namespace ui {
+class ProgressWindow;
+}
 namespace widgets {
 class KeyPreview;
 class GroupBox;
@@ -61,12 +69,32 @@ public:
     // counts and the kind selected in RG2.
     void UpdateLessonLimits();
 
+    // The context menu (right click, Shift+F10, the menu key); features add
+    // their commands to it.
+    QMenu* ContextMenu() const { return FContextMenu; }
+    QAction* ReviewAction() const { return FReviewAction; }
+    QAction* OverviewAction() const { return FOverviewAction; }
+    // The learning overview, once opened (nullptr before).
+    ui::ProgressWindow* ProgressWindow() const { return FProgress; }
+
+    // The time learning progress is reckoned by (the system's unless a test
+    // sets one; not owned).
+    const drill::Clock& Clock() const { return *FClock; }
+    void SetClock(const drill::Clock& clock) { FClock = &clock; }
+
+    // The daily review ("o"): drills the course's due cards of the kind and
+    // in the direction chosen, or says that none is due.
+    void StartReview();
+    // "Přehled učení…": shows the overview of the course in the box.
+    void OpenProgress();
+
 signals:
     // The window was closed: the program ends.
     void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void FormCreate();
@@ -95,6 +123,11 @@ private:
     std::int32_t FWordLessons = 0;
     std::int32_t FPhraseLessons = 0;
     widgets::KeyPreview* FKeyPreview = nullptr;
+    QMenu* FContextMenu = nullptr;
+    QAction* FReviewAction = nullptr;
+    QAction* FOverviewAction = nullptr;
+    ui::ProgressWindow* FProgress = nullptr;
+    const drill::Clock* FClock;
 };
 
 extern TForm1* Form1;

@@ -3,6 +3,7 @@
 
 #include "ui/Unit1.h"
 #include "ui/DrillPictures.h"
+#include "ui/FailureText.h"
 #include "speech/Voice.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
@@ -77,6 +78,8 @@ TForm3::TForm3(QWidget* owner)
 
 TForm3::~TForm3()
 {
+    // At the program's end a drill still open keeps its answers.
+    FSession.EndDrill();
     if (Form3 == this)
         Form3 = nullptr;
 }
@@ -197,7 +200,10 @@ void TForm3::showEvent(QShowEvent* event)
 void TForm3::closeEvent(QCloseEvent* event)
 {
     // Closing only hides: the window lives as long as the main window.
+    // The drill is over: its open answers are recorded.
+    FSession.EndDrill();
     event->accept();
+    ReportRecordingFailure();
 }
 
 void TForm3::contextMenuEvent(QContextMenuEvent* event)
@@ -241,7 +247,31 @@ void TForm3::BuildPool()
     // Shows the first item (ShowItem) once the pool is built; a lesson that
     // cannot be read ends here with nothing changed.
     FSession.BuildPool(options, CurrentDirection());
+    RecordInto(options.course);
     Render();
+}
+
+void TForm3::BuildReview(const std::vector<drill::PoolItem>& items)
+{
+    FSession.BuildPool(items, CurrentDirection());
+    RecordInto(Form1->Course());
+    Render();
+}
+
+void TForm3::RecordInto(const std::string& course)
+{
+    // The drill that ended flushed its answers into the old log already.
+    FRecorder = std::make_unique<drill::ReviewRecorder>(course, Form1->Clock());
+    FSession.SetAnswerSink(FRecorder.get());
+}
+
+void TForm3::ReportRecordingFailure()
+{
+    const std::optional<storage::StorageError> failure = FSession.TakeRecordingFailure();
+    if (!failure)
+        return;
+    widgets::ReportError(QStringLiteral("Odpověď se nepodařilo zapsat do záznamu učení, zkoušení ale pokračuje.\n")
+        + ui::FailureText(std::make_exception_ptr(*failure)));
 }
 
 void TForm3::RevealOrMark()
@@ -256,6 +286,7 @@ void TForm3::NextItem()
     Render();
     if (ended)
         close();
+    ReportRecordingFailure();
 }
 
 void TForm3::PrevItem()

@@ -6,11 +6,14 @@
 // order. The pool, the order, the passes and what the card shows live in
 // drill::DrillSession; the window reads its options and renders it.
 #include "drill/DrillSession.h"
+#include "drill/ReviewRecorder.h"
 
 #include <QWidget>
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QKeyEvent;
@@ -44,6 +47,10 @@ public:
     // shows the first item. A lesson that cannot be read raises StorageError
     // and leaves the drill as it was.
     void BuildPool();
+    // Starts the daily review of the course in the main window's box over
+    // these cards, in this order (drill::ChooseReview), in the direction RG3
+    // chooses. The drill is then as any other.
+    void BuildReview(const std::vector<drill::PoolItem>& items);
 
     // The drill as it stands (for inspection).
     const drill::DrillSession& Session() const { return FSession; }
@@ -81,12 +88,18 @@ private:
     void BitBtn2Click();
     void BitBtn3Click();
     void SaveMarkedClick();
+    // Answers of the drill go to the course's review log from now on.
+    void RecordInto(const std::string& course);
+    // Says once per drill that answers could not be recorded.
+    void ReportRecordingFailure();
 
     drill::DrillSession FSession;          // the pool, FOrder, FCurrent and FRevealed
     std::unique_ptr<speech::Voice> FVoice; // null when it could not be created
     widgets::KeyPreview* FKeyPreview = nullptr;
     QMenu* FContextMenu = nullptr;
     QAction* FSaveMarked = nullptr;
+    // Where the drill's answers go; outlives the session's use of it.
+    std::unique_ptr<drill::ReviewRecorder> FRecorder;
 };
 
 extern TForm3* Form3;

@@ -4,7 +4,7 @@
 #include "drill/ReviewHistory.h"
 #include "drill/ReviewRecorder.h"
 #include "DrillCourse.h"
-#include "FixedClock.h"
+#include "support/FixedClock.h"
 #include "storage/ReviewLog.h"
 #include "storage/StorageError.h"
 #include "support/KilledSave.h"
@@ -175,7 +175,7 @@ TEST(ReviewRecorderTest, AnswersGoToThisDevicesLogOfTheCourse)
     testsupport::StateHome home(state.path());
     drilltest::Course course;
     course.Lesson("1.slo", "stork;\xe8\xe1p\r\n");
-    drilltest::FixedClock clock(drilltest::kMonday);
+    testsupport::FixedClock clock(testsupport::kMonday);
     drill::ReviewRecorder recorder(course.path(), clock);
     drill::RandomEngine random{1};
     DrillSession session(random);

@@ -5,7 +5,7 @@
 #include "drill/ProgressOverview.h"
 #include "drill/ReviewHistory.h"
 #include "DrillCourse.h"
-#include "FixedClock.h"
+#include "support/FixedClock.h"
 #include "storage/ReviewLog.h"
 #include "support/TempDir.h"
 
@@ -18,9 +18,9 @@
 
 using drill::Direction;
 using drill::ReviewHistory;
-using drilltest::FixedClock;
-using drilltest::kDay;
-using drilltest::kMonday;
+using testsupport::FixedClock;
+using testsupport::kDay;
+using testsupport::kMonday;
 using storage::LessonKind;
 using testing::ElementsAre;
 

@@ -6,6 +6,7 @@
 #include "ui/Unit1.h"
 #include "speech/Voice.h"
 #include "support/GuiHelpers.h"
+#include "support/KilledSave.h"
 #include "support/RecordingVoice.h"
 #include "support/TempDir.h"
 #include "widgets/Dialogs.h"
@@ -72,6 +73,10 @@ protected:
         TypeText(widget->focusProxy() ? widget->focusProxy() : widget, text);
     }
 
+    // The device id of the review logs is made here, not in the user's
+    // state folder.
+    TempDir stateDir;
+    StateHome stateHome{stateDir.path()};
     TempDir dir{TempDir::Chdir::Yes};
     std::vector<widgets::DialogRequest> shown;
     std::deque<bool> answers; // for questions; messages are always confirmed

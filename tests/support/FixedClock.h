@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace drilltest {
+namespace testsupport {
 
 class FixedClock final : public drill::Clock {
 public:
@@ -29,4 +29,4 @@ private:
 inline constexpr std::int64_t kMonday = 1797242400;
 inline constexpr std::int64_t kDay = 86400;
 
-} // namespace drilltest
+} // namespace testsupport

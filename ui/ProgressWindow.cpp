@@ -1,0 +1,212 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/ProgressWindow.h"
+
+#include "drill/DailyReview.h"
+#include "drill/ReviewHistory.h"
+#include "text/Encoding.h"
+#include "widgets/FormBuilding.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDate>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QStackedBarSeries>
+#include <QTableWidget>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+QString DayLabel(std::int64_t day)
+{
+    return QDate(1970, 1, 1).addDays(day).toString(QStringLiteral("d. M."));
+}
+
+QChartView* MakeChartView(QWidget* parent, const QString& name)
+{
+    auto* view = new QChartView(parent);
+    view->setObjectName(name);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumSize(640, 240);
+    return view;
+}
+
+QString Percent(double share)
+{
+    return QString::number(share * 100.0, 'f', 0) + QStringLiteral(" %");
+}
+
+} // namespace
+
+ProgressWindow::ProgressWindow(QWidget* owner)
+    : QWidget(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("ProgressWindow"));
+    setWindowTitle(QStringLiteral("Přehled učení"));
+    setAccessibleName(QStringLiteral("Přehled učení"));
+    auto* layout = new QVBoxLayout(this);
+
+    figures_ = new QLabel(this);
+    figures_->setObjectName(QStringLiteral("figures"));
+    figures_->setAccessibleName(QStringLiteral("Souhrn"));
+    figures_->setTextFormat(Qt::PlainText);
+    layout->addWidget(figures_);
+
+    dueChart_ = MakeChartView(this, QStringLiteral("dueChart"));
+    dueChart_->setAccessibleName(QStringLiteral("Na řadě v příštích 30 dnech"));
+    layout->addWidget(dueChart_);
+    answerChart_ = MakeChartView(this, QStringLiteral("answerChart"));
+    answerChart_->setAccessibleName(QStringLiteral("Odpovědi za posledních 30 dní"));
+    layout->addWidget(answerChart_);
+
+    lessons_ = new QTableWidget(0, 6, this);
+    lessons_->setObjectName(QStringLiteral("lessons"));
+    lessons_->setAccessibleName(QStringLiteral("Lekce"));
+    lessons_->setHorizontalHeaderLabels({QStringLiteral("Lekce"), QStringLiteral("Druh"), QStringLiteral("Položky"),
+        QStringLiteral("Viděné karty"), QStringLiteral("Na řadě dnes"), QStringLiteral("Průměrná vybavitelnost")});
+    lessons_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lessons_->verticalHeader()->hide();
+    lessons_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    lessons_->setMinimumHeight(160);
+    layout->addWidget(lessons_);
+    resize(760, 900);
+}
+
+ProgressWindow::~ProgressWindow() = default;
+
+void ProgressWindow::ShowCourse(const std::string& course, const drill::Clock& clock)
+{
+    const std::vector<drill::CourseLesson> lessons = drill::ReadCourseLessons(course, true, true);
+    const drill::ReviewHistory history = drill::ReviewHistory::Load(course, clock);
+    overview_ = drill::SummariseProgress(history, lessons);
+    setWindowTitle(QStringLiteral("Přehled učení – ") + text::FromPath(course));
+    FillFigures();
+    FillDueChart(history.Today());
+    FillAnswerChart(history.Today());
+    FillLessons();
+}
+
+void ProgressWindow::FillFigures()
+{
+    const drill::ProgressOverview& o = overview_;
+    figures_->setText(QStringLiteral("Viděné karty: %1\nNa řadě dnes: %2\nNa řadě v příštích 7 dnech: %3\n"
+                                     "Známé (stabilita 21 dní a více): %4\nZapomenuté za posledních 7 dní: %5")
+                          .arg(o.seen)
+                          .arg(o.dueToday)
+                          .arg(o.dueNextWeek)
+                          .arg(o.known)
+                          .arg(o.forgottenWeek));
+}
+
+void ProgressWindow::FillDueChart(std::int64_t today)
+{
+    auto* set = new QBarSet(QStringLiteral("Karty na řadě"));
+    QStringList days;
+    int most = 0;
+    for (int d = 0; d < drill::ProgressOverview::kDays; ++d) {
+        *set << overview_.duePerDay[static_cast<std::size_t>(d)];
+        most = std::max(most, overview_.duePerDay[static_cast<std::size_t>(d)]);
+        days << (d == 0 ? QStringLiteral("dnes") : DayLabel(today + d));
+    }
+    auto* series = new QBarSeries;
+    series->append(set);
+    auto* chart = new QChart;
+    chart->addSeries(series);
+    chart->setTitle(QStringLiteral("Na řadě v příštích 30 dnech"));
+    auto* x = new QBarCategoryAxis;
+    x->append(days);
+    x->setLabelsAngle(-90);
+    auto* y = new QValueAxis;
+    y->setRange(0, std::max(1, most));
+    y->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    chart->legend()->hide();
+    QChart* old = dueChart_->chart();
+    dueChart_->setChart(chart);
+    delete old;
+}
+
+void ProgressWindow::FillAnswerChart(std::int64_t today)
+{
+    auto* remembered = new QBarSet(QStringLiteral("Zapamatované"));
+    auto* forgotten = new QBarSet(QStringLiteral("Zapomenuté"));
+    remembered->setColor(QColor(0x4c, 0xaf, 0x50));
+    forgotten->setColor(QColor(0xe5, 0x73, 0x73));
+    auto* share = new QLineSeries;
+    share->setName(QStringLiteral("Podíl zapamatovaných (%)"));
+    QStringList days;
+    int most = 0;
+    constexpr int kDays = drill::ProgressOverview::kDays;
+    for (int d = 0; d < kDays; ++d) {
+        const drill::DayAnswers& a = overview_.answers[static_cast<std::size_t>(d)];
+        *remembered << a.remembered;
+        *forgotten << a.forgotten;
+        most = std::max(most, a.remembered + a.forgotten);
+        const int all = a.remembered + a.forgotten;
+        if (all > 0)
+            share->append(d, 100.0 * a.remembered / all);
+        days << DayLabel(today - (kDays - 1 - d));
+    }
+    auto* bars = new QStackedBarSeries;
+    bars->append(remembered);
+    bars->append(forgotten);
+    auto* chart = new QChart;
+    chart->addSeries(bars);
+    chart->addSeries(share);
+    chart->setTitle(QStringLiteral("Odpovědi za posledních 30 dní"));
+    auto* x = new QBarCategoryAxis;
+    x->append(days);
+    x->setLabelsAngle(-90);
+    auto* count = new QValueAxis;
+    count->setRange(0, std::max(1, most));
+    count->setLabelFormat(QStringLiteral("%d"));
+    auto* percent = new QValueAxis;
+    percent->setRange(0, 100);
+    percent->setLabelFormat(QStringLiteral("%d %%"));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(count, Qt::AlignLeft);
+    chart->addAxis(percent, Qt::AlignRight);
+    bars->attachAxis(x);
+    bars->attachAxis(count);
+    share->attachAxis(x);
+    share->attachAxis(percent);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    QChart* old = answerChart_->chart();
+    answerChart_->setChart(chart);
+    delete old;
+}
+
+void ProgressWindow::FillLessons()
+{
+    lessons_->setRowCount(static_cast<int>(overview_.lessons.size()));
+    int row = 0;
+    for (const drill::LessonProgress& lesson : overview_.lessons) {
+        const auto put = [&](int column, const QString& value, bool number) {
+            auto* item = new QTableWidgetItem(value);
+            if (number)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            lessons_->setItem(row, column, item);
+        };
+        put(0, text::FromPath(lesson.name), false);
+        put(1, lesson.kind == storage::LessonKind::Words ? QStringLiteral("slovíčka") : QStringLiteral("fráze"), false);
+        put(2, QString::number(lesson.items), true);
+        put(3, QString::number(lesson.seen), true);
+        put(4, QString::number(lesson.dueToday), true);
+        put(5, lesson.averageRetrievability < 0 ? QStringLiteral("–") : Percent(lesson.averageRetrievability), true);
+        ++row;
+    }
+}
+
+} // namespace ui
