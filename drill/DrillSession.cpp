@@ -67,6 +67,19 @@ std::string DrillSession::SpeechText() const
     return item ? std::string(item->english) : std::string();
 }
 
+std::vector<PoolRow> DrillSession::HalfMarkedItems() const
+{
+    std::vector<PoolRow> half;
+    if (pool_.MarkedCount() == 0)
+        return half;
+    for (std::int32_t r = 1; r <= pool_.RowCount(); ++r) {
+        const PoolRow row = pool_.Row(r);
+        if (row.marked && row.english.empty() != row.czech.empty())
+            half.push_back(row);
+    }
+    return half;
+}
+
 namespace {
 
 // Writes one new lesson of the marked items of that kind; its number, or 0
