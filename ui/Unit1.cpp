@@ -15,6 +15,7 @@
 #include "storage/StorageError.h"
 #include "storage/Work.h"
 #include "widgets/ComboBox.h"
+#include "widgets/ContextMenuKey.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "text/Encoding.h"
@@ -26,12 +27,12 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QComboBox>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -72,20 +73,16 @@ TForm1::TForm1(QWidget* parent)
     move(464, 126);
     // Failures are reported in the user's language from here on.
     widgets::SetFailureWording(&ui::FailureText);
-    FKeyPreview = new widgets::KeyPreview(this, [this](QKeyEvent* event) {
-        if (FContextMenu->isVisible())
-            return false;
-        return FormKeyPress(event);
-    });
     FContextMenu = new QMenu(this);
-    FContextMenu->setObjectName(QStringLiteral("contextMenu"));
-    FContextMenu->setAccessibleName(QStringLiteral("Nabídka"));
+    FContextMenu->setObjectName(QStringLiteral("ContextMenu"));
     FReviewAction = FContextMenu->addAction(QStringLiteral("Opakovat, co je dnes na řadě"));
-    FReviewAction->setObjectName(QStringLiteral("reviewAction"));
+    FReviewAction->setObjectName(QStringLiteral("ReviewAction"));
     FOverviewAction = FContextMenu->addAction(QStringLiteral("Přehled učení…"));
-    FOverviewAction->setObjectName(QStringLiteral("overviewAction"));
+    FOverviewAction->setObjectName(QStringLiteral("OverviewAction"));
     OnEvent(FReviewAction, &QAction::triggered, this, &TForm1::StartReview);
     OnEvent(FOverviewAction, &QAction::triggered, this, &TForm1::OpenProgress);
+    FKeyPreview = new widgets::KeyPreview(this,
+        [this](QKeyEvent* event) { return widgets::OpenContextMenuByKey(this, event) || FormKeyPress(event); });
     widgets::Guarded([this] { FormCreate(); });
 }
 
@@ -216,7 +213,7 @@ void TForm1::FormCreate()
     new TAboutBox(this);
     new TForm3(this);
     // Lessons the drill window keeps from a drill are counted at once.
-    connect(Form3, &TForm3::lessonsSaved, this, &TForm1::CountLessons);
+    connect(Form3, &TForm3::lessonsSaved, this, [this] { widgets::Guarded([this] { CountLessons(); }); });
     LoadCourseList();
     if (CB1->count() > 0)
         CB1->setEditText(CB1->itemText(0));
@@ -378,7 +375,17 @@ void TForm1::OpenEditor(bool words, bool correction)
 
 void TForm1::Button5Click()
 {
-    Form3->BuildPool();
+    // The options as they are at this moment; the direction is asked again at
+    // every showing and revealing.
+    drill::PoolOptions options;
+    options.course = Course();
+    options.first = ELe1->Value();
+    options.last = RG1->ItemIndex() == 1 ? Ele2->Value() : options.first;
+    const int kinds = RG2->ItemIndex();
+    options.words = kinds == 0 || kinds == 2;
+    options.phrases = kinds == 1 || kinds == 2;
+    Form3->BuildPool(options,
+        [this] { return RG3->ItemIndex() == 1 ? drill::Direction::English : drill::Direction::Czech; });
     Form3->show();
     Form3->raise();
     Form3->activateWindow();
@@ -403,7 +410,8 @@ bool TForm1::FormKeyPress(QKeyEvent* event)
     if (!test && !review)
         return false;
     // A course name is typed letter by letter, and most Czech words hold a
-    // "t" (or an "o"): in the course box's text the letter is part of the name. With the
+    // "t" (or an "o"): in the course box's text the letter is part of the
+    // name. With the
     // box's list dropped down the key would go to the list; the box has the
     // focus all the same, so the letter goes to its text.
     if (CB1->view()->isVisible()) {
@@ -430,6 +438,8 @@ drill::Direction ChosenDirection(const TForm1& form)
     return form.RG3->ItemIndex() == 1 ? drill::Direction::English : drill::Direction::Czech;
 }
 
+// The logs are read here, when the menu or the review needs them, and
+// never at start-up.
 drill::ReviewChoice ChooseForForm(const TForm1& form)
 {
     const std::string course = form.Course();
@@ -443,14 +453,10 @@ drill::ReviewChoice ChooseForForm(const TForm1& form)
 
 } // namespace
 
-void TForm1::contextMenuEvent(QContextMenuEvent* event)
+void TForm1::SetClock(const drill::Clock& clock)
 {
-    // The count is read from the logs each time the menu opens.
-    event->accept();
-    std::int32_t due = 0;
-    widgets::Guarded([&] { due = ChooseForForm(*this).due; });
-    FReviewAction->setText(QStringLiteral("Opakovat, co je dnes na řadě (%1)").arg(due));
-    FContextMenu->popup(event->globalPos());
+    FClock = &clock;
+    Form3->SetClock(clock);
 }
 
 void TForm1::StartReview()
@@ -464,7 +470,7 @@ void TForm1::StartReview()
             widgets::ShowMessage(QStringLiteral("Zatím není nic k opakování."));
         return;
     }
-    Form3->BuildReview(choice.items);
+    Form3->BuildReview(Course(), choice.items, [this] { return ChosenDirection(*this); });
     Form3->show();
     Form3->raise();
     Form3->activateWindow();
@@ -488,6 +494,20 @@ void TForm1::RG1Click()
 void TForm1::RG2Click()
 {
     UpdateLessonLimits();
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The count is read from the logs each time the menu opens.
+    std::int32_t due = 0;
+    widgets::Guarded([&] { due = ChooseForForm(*this).due; });
+    FReviewAction->setText(QStringLiteral("Opakovat, co je dnes na řadě (%1)").arg(due));
+    if (FContextMenu->isEmpty()) {
+        event->ignore();
+        return;
+    }
+    FContextMenu->popup(event->globalPos());
+    event->accept();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-class QAction;
 class QComboBox;
+class QAction;
+class QContextMenuEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -34,30 +35,30 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Controls, in declaration order; the other windows read them directly.
-    widgets::Panel* Panel1;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QComboBox* CB1;
-    widgets::Panel* Panel2;
-    QPushButton* Button3;
-    QPushButton* Button4;
-    widgets::GroupBox* GroupBox1;
-    widgets::RadioGroup* RG1;
-    widgets::RadioGroup* RG2;
-    widgets::Panel* Panel3;
-    QLabel* Label1;
-    TSpinEdit* ELe1;
-    TSpinEdit* Ele2;
-    widgets::RadioGroup* RG3;
-    QPushButton* Button5;
-    QPushButton* Button6;
-    QPushButton* Button7;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    widgets::StaticText* st1;
-    widgets::StaticText* ST2;
+    // Controls, in declaration order.
+    widgets::Panel* Panel1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QComboBox* CB1 = nullptr;
+    widgets::Panel* Panel2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button4 = nullptr;
+    widgets::GroupBox* GroupBox1 = nullptr;
+    widgets::RadioGroup* RG1 = nullptr;
+    widgets::RadioGroup* RG2 = nullptr;
+    widgets::Panel* Panel3 = nullptr;
+    QLabel* Label1 = nullptr;
+    TSpinEdit* ELe1 = nullptr;
+    TSpinEdit* Ele2 = nullptr;
+    widgets::RadioGroup* RG3 = nullptr;
+    QPushButton* Button5 = nullptr;
+    QPushButton* Button6 = nullptr;
+    QPushButton* Button7 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    widgets::StaticText* st1 = nullptr;
+    widgets::StaticText* ST2 = nullptr;
 
     // The course in the course box, as a file-system path ("" for none).
     std::string Course() const;
@@ -65,28 +66,31 @@ public:
     std::int32_t WordLessons() const { return FWordLessons; }
     std::int32_t PhraseLessons() const { return FPhraseLessons; }
 
-    // Sets the upper limits of ELe1, Ele2 and the editor's ELekce from the
-    // counts and the kind selected in RG2.
-    void UpdateLessonLimits();
-
-    // The context menu (right click, Shift+F10, the menu key); features add
-    // their commands to it.
+    // The window's context menu (a right click, Shift+F10, the Menu key).
+    // Features add their commands to it; while it holds none that is
+    // visible, nothing is shown.
     QMenu* ContextMenu() const { return FContextMenu; }
+    // Its learning commands: "Opakovat, co je dnes na řadě (N)" and
+    // "Přehled učení…".
     QAction* ReviewAction() const { return FReviewAction; }
     QAction* OverviewAction() const { return FOverviewAction; }
     // The learning overview, once opened (nullptr before).
     ui::ProgressWindow* ProgressWindow() const { return FProgress; }
 
     // The time learning progress is reckoned by (the system's unless a test
-    // sets one; not owned).
+    // sets one; not owned). The drill window records answers by it too.
     const drill::Clock& Clock() const { return *FClock; }
-    void SetClock(const drill::Clock& clock) { FClock = &clock; }
+    void SetClock(const drill::Clock& clock);
 
     // The daily review ("o"): drills the course's due cards of the kind and
     // in the direction chosen, or says that none is due.
     void StartReview();
     // "Přehled učení…": shows the overview of the course in the box.
     void OpenProgress();
+
+    // Sets the upper limits of ELe1, Ele2 and the editor's ELekce from the
+    // counts and the kind selected in RG2.
+    void UpdateLessonLimits();
 
 signals:
     // The window was closed: the program ends.
