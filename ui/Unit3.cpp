@@ -265,8 +265,8 @@ void TForm3::ReportRecordingFailure()
     const std::optional<storage::StorageError> failure = FSession.TakeRecordingFailure();
     if (!failure)
         return;
-    widgets::ReportError(QStringLiteral("Odpověď se nepodařilo zapsat do záznamu učení, zkoušení ale pokračuje.\n") +
-        ui::FailureText(std::make_exception_ptr(*failure)));
+    widgets::ReportError(QStringLiteral("Odpověď se nepodařilo zapsat do záznamu učení, zkoušení ale pokračuje.\n")
+        + ui::FailureText(std::make_exception_ptr(*failure)));
 }
 
 void TForm3::RevealOrMark()

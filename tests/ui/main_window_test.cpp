@@ -562,7 +562,10 @@ TEST_F(MainWindowTest, ContextMenuOpensByRightClickAndKeysOnceItHoldsACommand)
         {"Shift+F10", [&] { testsupport::PressKey(form->focusWidget(), Qt::Key_F10, Qt::ShiftModifier); }},
         {"Menu key", [&] { testsupport::PressKey(form->focusWidget(), Qt::Key_Menu); }},
     };
-    // Empty, it is not shown.
+    // Empty, it is not shown: the commands it holds from the start are
+    // hidden for this test.
+    for (QAction* own : menu->actions())
+        own->setVisible(false);
     for (const auto& [name, open] : ways) {
         SCOPED_TRACE(name);
         open();
