@@ -14,15 +14,11 @@ constexpr double kDifficultyMax = 10.0;
 
 const auto& w = kParameters;
 
-double Decay()
-{
-    return -w[20];
-}
-
-double Factor()
-{
-    return std::pow(0.9, 1.0 / Decay()) - 1.0;
-}
+// The reference's _DECAY and _FACTOR, and the factor of its interval
+// formula, computed once.
+const double kDecay = -w[20];
+const double kFactor = std::pow(0.9, 1.0 / kDecay) - 1.0;
+const double kRetentionTerm = std::pow(kDesiredRetention, 1.0 / kDecay) - 1.0;
 
 int Grade(int grade)
 {
@@ -46,12 +42,14 @@ double InitialDifficulty(int grade)
     return w[4] - std::exp(w[5] * (grade - 1)) + 1.0;
 }
 
+// Mean reversion goes towards the (unclamped) initial difficulty of "Easy".
+const double kEasyDifficulty = InitialDifficulty(kEasy);
+
 double NextDifficulty(double difficulty, int grade)
 {
     const double delta = -(w[6] * (grade - 3));
     const double damped = difficulty + (10.0 - difficulty) * delta / 9.0;
-    // Mean reversion towards the (unclamped) initial difficulty of "Easy".
-    return ClampDifficulty(w[7] * InitialDifficulty(kEasy) + (1.0 - w[7]) * damped);
+    return ClampDifficulty(w[7] * kEasyDifficulty + (1.0 - w[7]) * damped);
 }
 
 double ShortTermStability(double stability, int grade)
@@ -107,12 +105,12 @@ Memory Next(const Memory& memory, int grade, long long elapsedDays)
 double Retrievability(const Memory& memory, long long elapsedDays)
 {
     const double days = static_cast<double>(std::max(0LL, elapsedDays));
-    return std::pow(1.0 + Factor() * days / memory.stability, Decay());
+    return std::pow(1.0 + kFactor * days / memory.stability, kDecay);
 }
 
 int IntervalDays(double stability)
 {
-    const double interval = (stability / Factor()) * (std::pow(kDesiredRetention, 1.0 / Decay()) - 1.0);
+    const double interval = (stability / kFactor) * kRetentionTerm;
     // std::nearbyint rounds half to even in the default rounding mode, as
     // Python's round() does.
     const double rounded = std::nearbyint(interval);

@@ -16,7 +16,12 @@ void AppendCardKey(std::string& key, storage::LessonKind kind, Direction directi
     key += direction == Direction::English ? 'e' : 'c';
     // The English text's length first, so no two pairs of texts join into
     // one key.
-    key += std::to_string(english.size());
+    char digits[20];
+    std::size_t n = 0;
+    for (std::size_t size = english.size(); n == 0 || size > 0; size /= 10)
+        digits[n++] = static_cast<char>('0' + size % 10);
+    while (n > 0)
+        key += digits[--n];
     key += ':';
     key += english;
     key += czech;
@@ -76,12 +81,53 @@ void ReviewHistory::Add(const storage::ReviewLine& answer)
         return;
     AppendCardKey(key_, answer.kind, answer.englishAsked ? Direction::English : Direction::Czech, answer.english,
         answer.czech);
-    auto found = index_.find(key_);
-    if (found == index_.end()) {
-        found = index_.emplace(key_, static_cast<std::uint32_t>(cards_.size())).first;
+    const std::size_t hash = std::hash<std::string_view>()(key_);
+    const std::uint32_t card = IndexOf(key_, hash);
+    if (card == cards_.size()) {
+        if (2 * (cards_.size() + 1) > slots_.size())
+            Grow();
+        std::size_t slot = hash & (slots_.size() - 1);
+        while (slots_[slot].card != 0)
+            slot = (slot + 1) & (slots_.size() - 1);
+        slots_[slot] = Slot{static_cast<std::uint32_t>(hash >> 32), card + 1};
+        keyBytes_ += key_;
+        keyStart_.push_back(keyBytes_.size());
         cards_.emplace_back();
     }
-    records_.push_back(Record{answer.time, found->second, static_cast<std::uint8_t>(answer.grade)});
+    records_.push_back(Record{answer.time, card, static_cast<std::uint8_t>(answer.grade)});
+}
+
+std::uint32_t ReviewHistory::IndexOf(std::string_view key, std::size_t hash) const
+{
+    if (slots_.empty())
+        return static_cast<std::uint32_t>(cards_.size());
+    const auto high = static_cast<std::uint32_t>(hash >> 32);
+    for (std::size_t slot = hash & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
+        const Slot& taken = slots_[slot];
+        if (taken.card == 0)
+            return static_cast<std::uint32_t>(cards_.size());
+        if (taken.hash != high)
+            continue;
+        const std::uint32_t card = taken.card - 1;
+        if (std::string_view(keyBytes_).substr(keyStart_[card], keyStart_[card + 1] - keyStart_[card]) == key)
+            return card;
+    }
+}
+
+void ReviewHistory::Grow()
+{
+    std::vector<Slot> slots(std::max<std::size_t>(1024, slots_.size() * 2));
+    const std::size_t mask = slots.size() - 1;
+    const std::string_view keys(keyBytes_);
+    for (std::uint32_t card = 0; card < cards_.size(); ++card) {
+        const std::size_t hash = std::hash<std::string_view>()(
+            keys.substr(keyStart_[card], keyStart_[card + 1] - keyStart_[card]));
+        std::size_t slot = hash & mask;
+        while (slots[slot].card != 0)
+            slot = (slot + 1) & mask;
+        slots[slot] = Slot{static_cast<std::uint32_t>(hash >> 32), card + 1};
+    }
+    slots_.swap(slots);
 }
 
 std::int64_t ReviewHistory::DayOf(std::int64_t utc)
@@ -128,8 +174,8 @@ void ReviewHistory::Replay()
 
 const CardHistory* ReviewHistory::Find(const std::string& key) const
 {
-    const auto found = index_.find(key);
-    return found == index_.end() ? nullptr : &cards_[found->second];
+    const std::uint32_t card = IndexOf(key, std::hash<std::string_view>()(key));
+    return card == cards_.size() ? nullptr : &cards_[card];
 }
 
 } // namespace drill

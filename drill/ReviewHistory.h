@@ -19,7 +19,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace drill {
@@ -83,11 +82,24 @@ private:
         std::uint8_t grade;
     };
     std::int64_t DayOf(std::int64_t utc);
+    // The card of key, or the number of cards when it has none.
+    std::uint32_t IndexOf(std::string_view key, std::size_t hash) const;
+    void Grow();
 
     const Clock& clock_;
     std::int64_t now_;
     std::int64_t today_;
-    std::unordered_map<std::string, std::uint32_t> index_;
+    // Cards by key, open addressing: a slot holds part of the key's hash and
+    // card + 1 (0 when free), and the keys lie end to end in one string. A
+    // replay looks up every answer: one flat array is far quicker to search
+    // than a node for each key.
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t card = 0;
+    };
+    std::vector<Slot> slots_;
+    std::string keyBytes_;
+    std::vector<std::size_t> keyStart_{0}; // card c's key: [keyStart_[c], keyStart_[c + 1])
     std::vector<CardHistory> cards_;
     std::vector<Record> records_;
     std::array<DayAnswers, kRecentDays> recent_{};

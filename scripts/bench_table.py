@@ -23,6 +23,8 @@ drill = medians("drill_bench")
 editor = medians("editor_bench")
 test = medians("test_command_bench")
 grid = medians("grid_bench")
+progress = medians("progress_bench")
+progress_window = medians("progress_window_bench")
 
 
 def median_counter(name, benchmark, counter):
@@ -79,6 +81,11 @@ rows = [
     ("Speaking a 1 MB English text: length of the speech", spoken * 1000,
      "an ordinary phrase", phrase * 1000, None, 30000.0),
     ("Start-up to main window on screen", lexidril, "minimal Qt window", peer, 1.5, None),
+    ("Replaying 100,000 answers, due cards of 5,000 items counted", find(progress, "BM_ReplayAndCountDue"),
+     "read the log + split lines and fields", find(progress, "BM_LogReadFloor"), 3.0, 30.0),
+    ("Recording one answer (no fsync)", find(progress, "BM_RecordOneAnswer"), "", None, None, 1.0),
+    ('"Přehled učení" opened and painted, 5,000 items, 100,000 answers', find(progress_window, "BM_OpenOverview"),
+     "", None, None, 150.0),
 ]
 
 print("| figure | median ms | floor or peer | median ms | ratio | target | met |")

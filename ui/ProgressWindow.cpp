@@ -75,7 +75,7 @@ ProgressWindow::ProgressWindow(QWidget* owner)
         QStringLiteral("Viděné karty"), QStringLiteral("Na řadě dnes"), QStringLiteral("Průměrná vybavitelnost")});
     lessons_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lessons_->verticalHeader()->hide();
-    lessons_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
     lessons_->setMinimumHeight(160);
     layout->addWidget(lessons_);
     resize(760, 900);
@@ -190,6 +190,10 @@ void ProgressWindow::FillAnswerChart(std::int64_t today)
 
 void ProgressWindow::FillLessons()
 {
+    // Filled in one go: a table that fitted its columns at every cell would
+    // measure every row again each time.
+    lessons_->setUpdatesEnabled(false);
+    lessons_->clearContents();
     lessons_->setRowCount(static_cast<int>(overview_.lessons.size()));
     int row = 0;
     for (const drill::LessonProgress& lesson : overview_.lessons) {
@@ -207,6 +211,8 @@ void ProgressWindow::FillLessons()
         put(5, lesson.averageRetrievability < 0 ? QStringLiteral("–") : Percent(lesson.averageRetrievability), true);
         ++row;
     }
+    lessons_->resizeColumnsToContents();
+    lessons_->setUpdatesEnabled(true);
 }
 
 } // namespace ui
