@@ -26,9 +26,34 @@ namespace ui {
 
 namespace {
 
-QString DayLabel(std::int64_t day)
+QDate DateOfDay(std::int64_t day)
 {
-    return QDate(1970, 1, 1).addDays(day).toString(QStringLiteral("d. M."));
+    return QDate(1970, 1, 1).addDays(day);
+}
+
+// The day of the month under each of thirty bars (the charts' titles give
+// the month). The axis takes each label once only: a day number that comes
+// again a month later gets an invisible mark.
+QStringList DayLabels(std::int64_t first)
+{
+    QStringList labels;
+    for (int d = 0; d < drill::ProgressOverview::kDays; ++d) {
+        QString label = QString::number(DateOfDay(first + d).day());
+        while (labels.contains(label))
+            label += QChar(0x200B);
+        labels << label;
+    }
+    return labels;
+}
+
+QBarCategoryAxis* MakeDayAxis(std::int64_t first)
+{
+    auto* axis = new QBarCategoryAxis;
+    axis->append(DayLabels(first));
+    QFont font = axis->labelsFont();
+    font.setPointSize(7);
+    axis->setLabelsFont(font);
+    return axis;
 }
 
 QChartView* MakeChartView(QWidget* parent, const QString& name)
@@ -36,7 +61,7 @@ QChartView* MakeChartView(QWidget* parent, const QString& name)
     auto* view = new QChartView(parent);
     view->setObjectName(name);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(640, 240);
+    view->setMinimumSize(900, 240);
     return view;
 }
 
@@ -78,7 +103,7 @@ ProgressWindow::ProgressWindow(QWidget* owner)
 
     lessons_->setMinimumHeight(160);
     layout->addWidget(lessons_);
-    resize(760, 900);
+    resize(1000, 900);
 }
 
 ProgressWindow::~ProgressWindow() = default;
@@ -110,21 +135,18 @@ void ProgressWindow::FillFigures()
 void ProgressWindow::FillDueChart(std::int64_t today)
 {
     auto* set = new QBarSet(QStringLiteral("Karty na řadě"));
-    QStringList days;
     int most = 0;
     for (int d = 0; d < drill::ProgressOverview::kDays; ++d) {
         *set << overview_.duePerDay[static_cast<std::size_t>(d)];
         most = std::max(most, overview_.duePerDay[static_cast<std::size_t>(d)]);
-        days << (d == 0 ? QStringLiteral("dnes") : DayLabel(today + d));
     }
     auto* series = new QBarSeries;
     series->append(set);
     auto* chart = new QChart;
     chart->addSeries(series);
-    chart->setTitle(QStringLiteral("Na řadě v příštích 30 dnech"));
-    auto* x = new QBarCategoryAxis;
-    x->append(days);
-    x->setLabelsAngle(-90);
+    chart->setTitle(QStringLiteral("Na řadě v příštích 30 dnech (od dneška, %1; dnes i s dřívějšími)")
+                        .arg(DateOfDay(today).toString(QStringLiteral("d. M. yyyy"))));
+    QBarCategoryAxis* x = MakeDayAxis(today);
     auto* y = new QValueAxis;
     y->setRange(0, std::max(1, most));
     y->setLabelFormat(QStringLiteral("%d"));
@@ -146,7 +168,6 @@ void ProgressWindow::FillAnswerChart(std::int64_t today)
     forgotten->setColor(QColor(0xe5, 0x73, 0x73));
     auto* share = new QLineSeries;
     share->setName(QStringLiteral("Podíl zapamatovaných (%)"));
-    QStringList days;
     int most = 0;
     constexpr int kDays = drill::ProgressOverview::kDays;
     for (int d = 0; d < kDays; ++d) {
@@ -157,7 +178,6 @@ void ProgressWindow::FillAnswerChart(std::int64_t today)
         const int all = a.remembered + a.forgotten;
         if (all > 0)
             share->append(d, 100.0 * a.remembered / all);
-        days << DayLabel(today - (kDays - 1 - d));
     }
     auto* bars = new QStackedBarSeries;
     bars->append(remembered);
@@ -165,10 +185,9 @@ void ProgressWindow::FillAnswerChart(std::int64_t today)
     auto* chart = new QChart;
     chart->addSeries(bars);
     chart->addSeries(share);
-    chart->setTitle(QStringLiteral("Odpovědi za posledních 30 dní"));
-    auto* x = new QBarCategoryAxis;
-    x->append(days);
-    x->setLabelsAngle(-90);
+    chart->setTitle(QStringLiteral("Odpovědi za posledních 30 dní (do dneška, %1)")
+                        .arg(DateOfDay(today).toString(QStringLiteral("d. M. yyyy"))));
+    QBarCategoryAxis* x = MakeDayAxis(today - (kDays - 1));
     auto* count = new QValueAxis;
     count->setRange(0, std::max(1, most));
     count->setLabelFormat(QStringLiteral("%d"));
