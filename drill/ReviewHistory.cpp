@@ -141,10 +141,32 @@ std::int64_t ReviewHistory::DayOf(std::int64_t utc)
     return LearningDay(utc, offset_);
 }
 
+namespace {
+
+// Up to this many sorted runs are merged one by one; more are sorted.
+constexpr std::size_t kMergedRuns = 16;
+
+} // namespace
+
 void ReviewHistory::Replay()
 {
-    std::stable_sort(records_.begin(), records_.end(),
-        [](const Record& a, const Record& b) { return a.time < b.time; });
+    // Each log is written in time order, so the answers come as a few sorted
+    // runs (one a device): each is merged into what is sorted before it. Logs
+    // in any other order (a clock set back, a hostile file) are sorted whole.
+    const auto earlier = [](const Record& a, const Record& b) { return a.time < b.time; };
+    std::size_t runs = 1;
+    for (std::size_t i = 1; i < records_.size() && runs <= kMergedRuns; ++i)
+        runs += earlier(records_[i], records_[i - 1]) ? 1 : 0;
+    if (runs > kMergedRuns) {
+        std::stable_sort(records_.begin(), records_.end(), earlier);
+    } else {
+        auto sorted = std::is_sorted_until(records_.begin(), records_.end(), earlier);
+        while (sorted != records_.end()) {
+            const auto run = std::is_sorted_until(sorted, records_.end(), earlier);
+            std::inplace_merge(records_.begin(), sorted, run, earlier);
+            sorted = run;
+        }
+    }
     for (CardHistory& card : cards_)
         card = CardHistory{};
     recent_ = {};
