@@ -19,6 +19,9 @@ const auto& w = kParameters;
 const double kDecay = -w[20];
 const double kFactor = std::pow(0.9, 1.0 / kDecay) - 1.0;
 const double kRetentionTerm = std::pow(kDesiredRetention, 1.0 / kDecay) - 1.0;
+// Factors of the stability formulas that depend on the parameters alone.
+const double kRecallScale = std::exp(w[8]);
+const double kShortTermFloor = std::exp(w[17] * w[18]);
 
 int Grade(int grade)
 {
@@ -64,7 +67,7 @@ double ForgetStability(double difficulty, double stability, double retrievabilit
 {
     const double longTerm = w[11] * std::pow(difficulty, -w[12]) * (std::pow(stability + 1.0, w[13]) - 1.0)
         * std::exp((1.0 - retrievability) * w[14]);
-    const double shortTerm = stability / std::exp(w[17] * w[18]);
+    const double shortTerm = stability / kShortTermFloor;
     return std::min(longTerm, shortTerm);
 }
 
@@ -74,7 +77,7 @@ double RecallStability(double difficulty, double stability, double retrievabilit
     const double easyBonus = grade == kEasy ? w[16] : 1.0;
     return stability
         * (1.0
-            + std::exp(w[8]) * (11.0 - difficulty) * std::pow(stability, -w[9])
+            + kRecallScale * (11.0 - difficulty) * std::pow(stability, -w[9])
                 * (std::exp((1.0 - retrievability) * w[10]) - 1.0) * hardPenalty * easyBonus);
 }
 

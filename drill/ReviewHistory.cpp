@@ -5,6 +5,7 @@
 #include "storage/StorageError.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace drill {
 
@@ -62,7 +63,17 @@ ReviewHistory ReviewHistory::Load(const std::string& course, const Clock& clock)
     ReviewHistory history(clock);
     if (!course.empty()) {
         HistoryFiller filler(history);
-        for (const std::string& path : storage::ReviewLogPaths(storage::FindPath(course))) {
+        const std::vector<std::string> paths = storage::ReviewLogPaths(storage::FindPath(course));
+        // About one answer for every 48 bytes of log, so the answers are
+        // rarely copied while they are collected.
+        std::size_t bytes = 0;
+        for (const std::string& path : paths) {
+            std::error_code error;
+            const std::uintmax_t size = std::filesystem::file_size(path, error);
+            bytes += error ? 0 : static_cast<std::size_t>(size);
+        }
+        history.records_.reserve(std::min<std::size_t>(bytes / 48, std::size_t{1} << 24));
+        for (const std::string& path : paths) {
             try {
                 storage::ReadReviewLog(path, filler);
             } catch (const storage::StorageError&) {
