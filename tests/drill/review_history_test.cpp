@@ -77,6 +77,40 @@ TEST_F(ReviewHistoryTest, LogsOfTwoDevicesAreReplayedInTimeOrder)
     EXPECT_EQ(history.CardCount(), 2u);
 }
 
+// A log in any order (a clock set back, a file edited by hand) replays as
+// the same answers in time order: few sorted runs are merged, many sorted.
+TEST_F(ReviewHistoryTest, AnswersInAnyOrderReplayInTimeOrder)
+{
+    std::vector<std::string> lines;
+    for (int day = 0; day < 40; ++day)
+        lines.push_back(Line(kMonday + day * 5 * kDay, day % 3 == 0 ? 1 : 3, day % 2 ? "dog" : "cat"));
+    std::string inOrder;
+    for (const std::string& line : lines)
+        inOrder += line;
+    const FixedClock clock(kMonday + 400 * kDay);
+    drilltest::Course sorted;
+    std::filesystem::create_directories(sorted.path() + "/.lexidril");
+    testsupport::WriteFile(sorted.path() + "/.lexidril/reviews-a.tsv", inOrder);
+    const ReviewHistory expected = ReviewHistory::Load(sorted.path(), clock);
+
+    const auto check = [&](const std::string& what, const std::vector<std::string>& order) {
+        SCOPED_TRACE(what);
+        std::string bytes;
+        for (const std::string& line : order)
+            bytes += line;
+        Log("a", bytes);
+        const ReviewHistory history = ReviewHistory::Load(course.path(), clock);
+        for (const char* english : {"dog", "cat"}) {
+            EXPECT_DOUBLE_EQ(Card(history, english)->memory.stability, Card(expected, english)->memory.stability);
+            EXPECT_EQ(Card(history, english)->dueDay, Card(expected, english)->dueDay);
+        }
+    };
+    check("reversed", std::vector<std::string>(lines.rbegin(), lines.rend()));
+    std::vector<std::string> halves(lines.begin() + 20, lines.end());
+    halves.insert(halves.end(), lines.begin(), lines.begin() + 20);
+    check("two runs", halves);
+}
+
 // Only the first answer of a learning day (from 04:00 local time) moves the
 // state; a card is due on the day its interval ends.
 TEST_F(ReviewHistoryTest, OnlyTheFirstAnswerOfADayCounts)
