@@ -148,6 +148,19 @@ std::string FormatKvtml(const std::vector<CourseLesson>& lessons, const QString&
     return out.toStdString();
 }
 
+class ExportBytes final : public storage::fileio::ByteSource {
+public:
+    explicit ExportBytes(const std::string& bytes)
+        : bytes_(bytes)
+    {
+    }
+    std::size_t Size() const override { return bytes_.size(); }
+    void Produce(storage::fileio::ByteSink& sink) const override { sink.Put(bytes_); }
+
+private:
+    const std::string& bytes_;
+};
+
 } // namespace
 
 QString ExportSuffix(ExportFormat format)
@@ -202,9 +215,13 @@ std::string FormatExport(const std::vector<CourseLesson>& lessons, ExportFormat 
     return FormatAnki(lessons);
 }
 
-void WriteExportFile(const std::string& path, const std::string& bytes)
+bool WriteExportFile(const std::string& path, const std::string& bytes, bool replace)
 {
-    storage::fileio::WriteWholeFile(path, bytes);
+    if (replace) {
+        storage::fileio::WriteWholeFile(path, bytes);
+        return true;
+    }
+    return storage::fileio::CreateWholeFile(path, ExportBytes(bytes)).has_value();
 }
 
 } // namespace exchange

@@ -39,8 +39,11 @@ std::vector<CourseLesson> ReadCourseLessons(const std::string& course, bool word
 // The bytes of the file in format; title names the course in a KVTML file.
 std::string FormatExport(const std::vector<CourseLesson>& lessons, ExportFormat format, const QString& title);
 
-// Writes bytes to path atomically, as lessons are written (the old file
-// stays whole until the new one is complete); raises StorageError.
-void WriteExportFile(const std::string& path, const std::string& bytes);
+// Writes bytes to path atomically, as lessons are written: the file holds
+// its old bytes or the whole new ones, never a part. With replace false the
+// file is made only if no entry of that name exists at the moment it is
+// named, and false says the name was taken (nothing written); with replace
+// true an existing file is replaced. Raises StorageError.
+bool WriteExportFile(const std::string& path, const std::string& bytes, bool replace);
 
 } // namespace exchange

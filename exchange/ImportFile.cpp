@@ -62,16 +62,12 @@ void WriteImportedLessons(const std::string& course, storage::LessonKind kind, c
         kind == storage::LessonKind::Words ? counts.words : counts.phrases);
     for (const LessonSpan& span : lessons) {
         const ImportedItems::Rows rows = items.LessonRows(span, choice);
-        for (;;) {
-            const std::string path = storage::FindPath(storage::LessonFileName(course, std::to_string(number), kind));
-            // TODO(create): storage::CreateLessonItems, which takes the name
-            // only if it is still free as the file is made.
-            if (!storage::LessonExists(path)) {
-                storage::WriteLessonItems(path, rows);
-                break;
-            }
+        // A number taken meanwhile (by another copy of the program, or a
+        // file in another letter case) is passed over.
+        while (!storage::CreateLessonItems(storage::FindPath(
+                                               storage::LessonFileName(course, std::to_string(number), kind)),
+            rows))
             number = storage::NextFreeLessonNumber(course, kind, number);
-        }
         if (result.lessons == 0)
             result.first = number;
         result.last = number;

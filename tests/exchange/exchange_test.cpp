@@ -365,14 +365,17 @@ TEST(Export, BytesAreWhatSpreadsheetsAndAnkiRead)
         "a, b\tc, d\tlekce-3\n");
 }
 
-TEST(Export, FileIsReplacedWhole)
+TEST(Export, FileIsReplacedOnlyWhenAsked)
 {
     TempDir dir;
     const std::string path = dir / "kurz.csv";
     testsupport::WriteFile(path, "old");
-    exchange::WriteExportFile(path, "new bytes");
+    EXPECT_FALSE(exchange::WriteExportFile(path, "new bytes", false));
+    EXPECT_EQ(testsupport::ReadFile(path), "old");
+    EXPECT_TRUE(exchange::WriteExportFile(path, "new bytes", true));
     EXPECT_EQ(testsupport::ReadFile(path), "new bytes");
-    EXPECT_EQ(testsupport::Entries(dir.path()), (std::vector<std::string>{"kurz.csv"}));
+    EXPECT_TRUE(exchange::WriteExportFile(dir / "nový.txt", "x", false));
+    EXPECT_EQ(testsupport::Entries(dir.path()), (std::vector<std::string>{"kurz.csv", "nový.txt"}));
 }
 
 class RoundTrip : public ::testing::TestWithParam<ExportFormat> {
@@ -384,8 +387,9 @@ protected:
         const bool words = kind == LessonKind::Words;
         const auto lessons = exchange::ReadCourseLessons(course, words, !words);
         ASSERT_FALSE(lessons.empty());
-        const std::string file = course + ".export" + Utf8(exchange::ExportSuffix(GetParam()));
-        exchange::WriteExportFile(file, exchange::FormatExport(lessons, GetParam(), QStringLiteral("Kurz")));
+        const std::string file = course + (words ? ".words" : ".phrases") + Utf8(exchange::ExportSuffix(GetParam()));
+        ASSERT_TRUE(exchange::WriteExportFile(file, exchange::FormatExport(lessons, GetParam(), QStringLiteral("Kurz")),
+            false));
 
         const ImportedItems items = exchange::ReadImportFile(file);
         const ImportChoice choice = Suggested(items, lessonSize);
