@@ -2,6 +2,7 @@
 #include "storage/LessonFiles.h"
 
 #include "storage/FileIo.h"
+#include "storage/Journal.h"
 #include "storage/PathLookup.h"
 #include "storage/StorageError.h"
 #include "storage/Work.h"
@@ -84,6 +85,36 @@ void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp,
 {
     FileStamp opened;
     const int fd = fileio::OpenRegularFile(path, &opened);
+    ItemTable::ReadOpenLesson(fd, path, opened, into, stamp, skipped);
+}
+
+LessonReader::LessonReader()
+    : scan_(std::make_unique<fileio::JournalScan>())
+{
+}
+
+LessonReader::~LessonReader() = default;
+
+bool LessonReader::ReadIfExists(const std::string& path, ItemTable& into)
+{
+    FileStamp opened;
+    int fd = -1;
+    try {
+        fd = fileio::OpenRegularFile(path, &opened, scan_.get());
+    } catch (const StorageError& e) {
+        // The open's own answer: no look beforehand. A link that points
+        // nowhere is an entry of that name, which cannot be read.
+        if (e.code() == ENOENT && !LessonExists(path))
+            return false;
+        throw;
+    }
+    ItemTable::ReadOpenLesson(fd, path, opened, into, nullptr, nullptr);
+    return true;
+}
+
+void ItemTable::ReadOpenLesson(int fd, const std::string& path, const FileStamp& opened, ItemTable& into,
+    FileStamp* stamp, SkippedLines* skipped)
+{
     fileio::FileCloser closer(fd);
     if (stamp)
         *stamp = opened;
