@@ -11,9 +11,11 @@
 #include "storage/StorageError.h"
 #include "storage/Work.h"
 #include "widgets/ComboBox.h"
+#include "widgets/ContextMenuKey.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "text/Encoding.h"
+#include "ui/ExchangeCommands.h"
 #include "widgets/AnsiValidator.h"
 #include "widgets/FormBuilding.h"
 #include "widgets/KeyPreview.h"
@@ -22,10 +24,12 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -65,7 +69,10 @@ TForm1::TForm1(QWidget* parent)
     move(464, 126);
     // Failures are reported in the user's language from here on.
     widgets::SetFailureWording(&ui::FailureText);
-    FKeyPreview = new widgets::KeyPreview(this, [this](QKeyEvent* event) { return FormKeyPress(event); });
+    FContextMenu = new QMenu(this);
+    FContextMenu->setObjectName(QStringLiteral("ContextMenu"));
+    FKeyPreview = new widgets::KeyPreview(this,
+        [this](QKeyEvent* event) { return widgets::OpenContextMenuByKey(this, event) || FormKeyPress(event); });
     widgets::Guarded([this] { FormCreate(); });
 }
 
@@ -197,6 +204,9 @@ void TForm1::FormCreate()
     new TForm3(this);
     // Lessons the drill window keeps from a drill are counted at once.
     connect(Form3, &TForm3::lessonsSaved, this, &TForm1::CountLessons);
+    // Courses in and out of other programs, from the context menu.
+    ui::AddExchangeCommands(
+        this, FContextMenu, [this] { return CB1->currentText(); }, [this] { CountLessons(); });
     LoadCourseList();
     if (CB1->count() > 0)
         CB1->setEditText(CB1->itemText(0));
@@ -404,6 +414,16 @@ void TForm1::RG1Click()
 void TForm1::RG2Click()
 {
     UpdateLessonLimits();
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (FContextMenu->isEmpty()) {
+        event->ignore();
+        return;
+    }
+    FContextMenu->popup(event->globalPos());
+    event->accept();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -9,7 +9,9 @@
 #include <vector>
 
 class QComboBox;
+class QContextMenuEvent;
 class QLabel;
+class QMenu;
 class QPushButton;
 class TSpinEdit;
 namespace widgets {
@@ -57,6 +59,11 @@ public:
     std::int32_t WordLessons() const { return FWordLessons; }
     std::int32_t PhraseLessons() const { return FPhraseLessons; }
 
+    // The window's context menu (a right click, Shift+F10, the Menu key).
+    // Features add their commands to it; while it holds none that is
+    // visible, nothing is shown.
+    QMenu* ContextMenu() const { return FContextMenu; }
+
     // Sets the upper limits of ELe1, Ele2 and the editor's ELekce from the
     // counts and the kind selected in RG2.
     void UpdateLessonLimits();
@@ -67,6 +74,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void FormCreate();
@@ -95,6 +103,7 @@ private:
     std::int32_t FWordLessons = 0;
     std::int32_t FPhraseLessons = 0;
     widgets::KeyPreview* FKeyPreview = nullptr;
+    QMenu* FContextMenu = nullptr;
 };
 
 extern TForm1* Form1;
