@@ -30,15 +30,6 @@ bool StartsAsXml(const std::string& bytes)
     return bytes.compare(at, 5, "<?xml") == 0 || bytes.compare(at, 6, "<kvtml") == 0;
 }
 
-// "1 234": thousands apart, as Czech writes them.
-QString Grouped(std::size_t count)
-{
-    QString digits = QString::number(count);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, u' ');
-    return digits;
-}
-
 } // namespace
 
 ImportedItems ReadImportFile(const std::string& path)
@@ -77,6 +68,14 @@ void WriteImportedLessons(const std::string& course, storage::LessonKind kind, c
     }
 }
 
+QString GroupedCount(std::size_t count)
+{
+    QString digits = QString::number(count);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u' ');
+    return digits;
+}
+
 QString ImportMessage(const ImportResult& result, const QString& course)
 {
     const QString verb = result.items == 1       ? QStringLiteral("Importována %1 položka")
@@ -84,7 +83,7 @@ QString ImportMessage(const ImportResult& result, const QString& course)
                                                  : QStringLiteral("Importováno %1 položek");
     const QString lessons = result.lessons == 1 ? QStringLiteral("do lekce %1").arg(result.first)
                                                 : QStringLiteral("do lekcí %1–%2").arg(result.first).arg(result.last);
-    return QStringLiteral("%1 %2 kurzu %3.").arg(verb.arg(Grouped(result.items)), lessons, course);
+    return QStringLiteral("%1 %2 kurzu %3.").arg(verb.arg(GroupedCount(result.items)), lessons, course);
 }
 
 } // namespace exchange

@@ -37,14 +37,6 @@ std::string CourseFolder(const QString& course)
     return folder;
 }
 
-QString Counted(std::size_t count)
-{
-    QString digits = QString::number(count);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, u' ');
-    return digits;
-}
-
 void WriteImport(const ImportDialog& dialog, const std::string& folder, const QString& course,
     const std::function<void()>& lessonsMade)
 {
@@ -122,8 +114,9 @@ void WriteExport(const ExportDialog& dialog, const std::string& folder, const QS
         widgets::ShowMessage(QStringLiteral("Soubor %1 mezitím vznikl, nic nebylo zapsáno.").arg(file));
         return;
     }
-    widgets::ShowMessage(QStringLiteral("Exportováno do souboru %1: lekcí %2, položek %3.")
-                             .arg(QFileInfo(file).fileName(), Counted(lessons.size()), Counted(items)));
+    widgets::ShowMessage(
+        QStringLiteral("Exportováno do souboru %1: lekcí %2, položek %3.")
+            .arg(QFileInfo(file).fileName(), exchange::GroupedCount(lessons.size()), exchange::GroupedCount(items)));
 }
 
 void Export(QWidget* window, const QString& course)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ImportDialog.h"
 
+#include "exchange/ImportFile.h"
+
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -15,18 +17,6 @@
 #include <QVBoxLayout>
 
 namespace ui {
-
-namespace {
-
-QString CountText(std::size_t count)
-{
-    QString digits = QString::number(count);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, u' ');
-    return digits;
-}
-
-} // namespace
 
 ImportDialog::ImportDialog(QWidget* parent, exchange::ImportedItems items, const QString& fileName,
     const QString& course)
@@ -143,7 +133,8 @@ void ImportDialog::Refresh()
 
     const std::size_t count = FItems.ItemCount(choice);
     const std::size_t lessons = FItems.Lessons(choice).size();
-    Summary->setText(QStringLiteral("Položek k importu: %1, lekcí: %2.").arg(CountText(count), CountText(lessons)));
+    Summary->setText(QStringLiteral("Položek k importu: %1, lekcí: %2.")
+                         .arg(exchange::GroupedCount(count), exchange::GroupedCount(lessons)));
 
     const std::size_t leftOut = FItems.LeftOutCount(choice);
     LeftOutList->clear();
@@ -153,9 +144,11 @@ void ImportDialog::Refresh()
                                                        : QStringLiteral("položka %1").arg(item.record),
                                      item.english, item.czech, item.reason));
     if (leftOut > static_cast<std::size_t>(LeftOutList->count()))
-        LeftOutList->addItem(QStringLiteral("… a dalších %1").arg(CountText(leftOut - LeftOutList->count())));
-    LeftOutLabel->setText(
-        leftOut == 0 ? QString() : QStringLiteral("Tyto položky nelze v lekci uložit (%1):").arg(CountText(leftOut)));
+        LeftOutList->addItem(
+            QStringLiteral("… a dalších %1").arg(exchange::GroupedCount(leftOut - LeftOutList->count())));
+    LeftOutLabel->setText(leftOut == 0
+            ? QString()
+            : QStringLiteral("Tyto položky nelze v lekci uložit (%1):").arg(exchange::GroupedCount(leftOut)));
     LeftOutLabel->setVisible(leftOut > 0);
     LeftOutList->setVisible(leftOut > 0);
     LeaveOutBox->setVisible(leftOut > 0);
