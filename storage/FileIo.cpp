@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -262,27 +263,76 @@ public:
         return stamp;
     }
 
+    // Puts the complete, flushed file at target only if no entry of that name
+    // exists at this moment, and returns its stamp there; nothing, with the
+    // file gone again, when the name is taken. A name is never replaced: an
+    // unnamed file is linked there, a named one renamed without replacing.
+    std::optional<FileStamp> PublishNew(const std::string& target, const std::string& reportPath)
+    {
+        if (path_.empty()) {
+            if (!LinkUnnamed(target, reportPath))
+                return std::nullopt;
+        } else if (!RenameNoReplace(reportPath, target)) {
+            return std::nullopt;
+        }
+        const FileStamp stamp = StampOfFd(fd_, reportPath);
+        CloseQuietly(std::exchange(fd_, -1));
+        return stamp;
+    }
+
 private:
     std::string NewName() const { return folder_ + "/" + stem_ + RandomSuffix(); }
+
+    // Links the unnamed file as path; false when an entry of that name exists.
+    bool LinkUnnamed(const std::string& path, const std::string& reportPath)
+    {
+        // AT_EMPTY_PATH needs a privilege that ordinary users lack; the link
+        // through /proc does the same for them.
+        int rc = ::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+        if (rc != 0 && errno != EEXIST) {
+            const std::string procPath = "/proc/self/fd/" + std::to_string(fd_);
+            rc = ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+        }
+        if (rc == 0)
+            return true;
+        if (errno != EEXIST)
+            ThrowSystemError(reportPath, errno);
+        return false;
+    }
+
+    // Renames the named file to target unless an entry of that name exists
+    // (then it stays under its own name, removed by the destructor).
+    bool RenameNoReplace(const std::string& reportPath, const std::string& target)
+    {
+        int rc = ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system that cannot rename without replacing: a hard link
+            // cannot replace either.
+            rc = ::link(path_.c_str(), target.c_str());
+            if (rc == 0)
+                ::unlink(path_.c_str());
+        }
+        if (rc != 0) {
+            if (errno != EEXIST)
+                ThrowSystemError(reportPath, errno);
+            return false;
+        }
+        path_.clear();
+        return true;
+    }
 
     // Links the unnamed file under a temporary name, from where it is renamed:
     // linkat() cannot replace an existing target.
     void GiveName(const std::string& reportPath)
     {
-        // AT_EMPTY_PATH needs a privilege that ordinary users lack; the link
-        // through /proc does the same for them.
-        const std::string procPath = "/proc/self/fd/" + std::to_string(fd_);
         for (int attempt = 0;; ++attempt) {
             const std::string path = NewName();
-            int rc = ::linkat(fd_, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
-            if (rc != 0 && errno != EEXIST)
-                rc = ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
-            if (rc == 0) {
+            if (LinkUnnamed(path, reportPath)) {
                 path_ = path;
                 return;
             }
-            if (errno != EEXIST || attempt == 100)
-                ThrowSystemError(reportPath, errno);
+            if (attempt == 100)
+                ThrowSystemError(reportPath, EEXIST);
         }
     }
 
@@ -972,6 +1022,28 @@ FileStamp WriteWholeFile(const std::string& path, const ByteSource& bytes)
             path))
         return *stamp;
     return WriteInPlace(target, parts, bytes, path);
+}
+
+std::optional<FileStamp> CreateWholeFile(const std::string& path, const ByteSource& bytes)
+{
+    const PathParts parts = SplitPath(path);
+    if (parts.name.empty())
+        ThrowSystemError(path, EISDIR);
+    const std::string stem = TemporaryStem(parts.name);
+    RemoveLeftoverTemporaries(parts.folder, stem);
+    TempFile temp(parts.folder, stem);
+    if (const int error = temp.Create(); error != 0)
+        ThrowSystemError(path, error);
+    Step(SaveStep::TemporaryCreated);
+    WriteAllFrom(temp.fd(), bytes, path);
+    SyncFd(temp.fd(), path);
+    Step(SaveStep::TemporaryWritten);
+    std::optional<FileStamp> stamp = temp.PublishNew(path, path);
+    if (stamp) {
+        Step(SaveStep::Replaced);
+        SyncFolder(parts.folder, path);
+    }
+    return stamp;
 }
 
 std::string JournalFolder()

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -154,6 +155,17 @@ public:
 FileStamp WriteWholeFile(const std::string& path, std::string_view bytes);
 // The same, for bytes made as they are written.
 FileStamp WriteWholeFile(const std::string& path, const ByteSource& bytes);
+
+// Creates path with exactly these bytes only if no directory entry of that
+// name exists at the moment it is named (a symbolic link, even one that
+// points nowhere, counts), and returns the stamp of the file written; nothing
+// when the name was taken, and then nothing is left behind. The bytes go to a
+// new file in the folder, flushed to disk, which is then linked or renamed
+// there without replacing (never a look followed by a rename), and the
+// folder is flushed. It gets 0666 less the umask (and the folder's default
+// ACL). Killed at any moment, the name holds nothing or the whole new file.
+// Other failures raise StorageError.
+std::optional<FileStamp> CreateWholeFile(const std::string& path, const ByteSource& bytes);
 
 // Where journals go that cannot lie beside their file: $XDG_STATE_HOME/lexidril
 // when XDG_STATE_HOME is an absolute path, else ~/.local/state/lexidril. It is

@@ -248,43 +248,80 @@ private:
     int lines_ = 0;
 };
 
+// Writes lesson bytes as the whole file at path and returns how many lines
+// they hold; a new lesson is created only where no file of its name exists
+// (nothing when the name was taken), and only with at least one line.
+template <class Bytes>
+std::optional<int> WriteBytes(const std::string& path, const Bytes& bytes, bool create, FileStamp* stamp)
+{
+    if (create && bytes.Lines() == 0)
+        return 0;
+    std::optional<FileStamp> version;
+    if (create)
+        version = fileio::CreateWholeFile(path, bytes);
+    else
+        version = fileio::WriteWholeFile(path, bytes);
+    if (!version)
+        return std::nullopt;
+    if (stamp)
+        *stamp = *version;
+    return bytes.Lines();
+}
+
 // Writes the complete rows and returns how many there were.
 template <class Rows, class English, class Czech>
-int WriteRows(const std::string& path, const Rows& rows, std::size_t count, English english, Czech czech,
-    FileStamp* stamp)
+std::optional<int> WriteRows(const std::string& path, const Rows& rows, std::size_t count, English english, Czech czech,
+    bool create, FileStamp* stamp)
 {
-    const LessonBytes<Rows, English, Czech> bytes(rows, count, english, czech);
-    const FileStamp version = fileio::WriteWholeFile(path, bytes);
-    if (stamp)
-        *stamp = version;
-    return bytes.Lines();
+    return WriteBytes(path, LessonBytes<Rows, English, Czech>(rows, count, english, czech), create, stamp);
+}
+
+std::optional<int> WriteItems(const std::string& path, const std::vector<Item>& rows, bool create, FileStamp* stamp)
+{
+    return WriteRows(
+        path, rows, rows.size(), [](const auto& r, std::size_t i) -> std::string_view { return r[i].english; },
+        [](const auto& r, std::size_t i) -> std::string_view { return r[i].czech; }, create, stamp);
+}
+
+std::optional<int> WriteTable(const std::string& path, const ItemTable& rows, bool create, FileStamp* stamp)
+{
+    return WriteRows(
+        path, rows, rows.size(), [](const auto& r, std::size_t i) { return r.English(i); },
+        [](const auto& r, std::size_t i) { return r.Czech(i); }, create, stamp);
+}
+
+std::optional<int> WriteLessonRows(const std::string& path, const LessonRows& rows, bool create, FileStamp* stamp)
+{
+    if (const ItemTable* table = rows.Whole())
+        return WriteTable(path, *table, create, stamp);
+    return WriteBytes(path, PieceLessonBytes(rows), create, stamp);
 }
 
 } // namespace
 
 int WriteLessonItems(const std::string& path, const std::vector<Item>& rows, FileStamp* stamp)
 {
-    return WriteRows(
-        path, rows, rows.size(), [](const auto& r, std::size_t i) -> std::string_view { return r[i].english; },
-        [](const auto& r, std::size_t i) -> std::string_view { return r[i].czech; }, stamp);
+    return *WriteItems(path, rows, false, stamp);
 }
 
 int WriteLessonItems(const std::string& path, const ItemTable& rows, FileStamp* stamp)
 {
-    return WriteRows(
-        path, rows, rows.size(), [](const auto& r, std::size_t i) { return r.English(i); },
-        [](const auto& r, std::size_t i) { return r.Czech(i); }, stamp);
+    return *WriteTable(path, rows, false, stamp);
 }
 
 int WriteLessonItems(const std::string& path, const LessonRows& rows, FileStamp* stamp)
 {
-    if (const ItemTable* table = rows.Whole())
-        return WriteLessonItems(path, *table, stamp);
-    const PieceLessonBytes bytes(rows);
-    const FileStamp version = fileio::WriteWholeFile(path, bytes);
-    if (stamp)
-        *stamp = version;
-    return bytes.Lines();
+    return *WriteLessonRows(path, rows, false, stamp);
+}
+
+std::optional<int> CreateLessonItems(const std::string& path, const std::vector<Item>& rows, FileStamp* stamp)
+{
+    return WriteItems(path, rows, true, stamp);
+}
+
+std::optional<int> CreateLessonItems(const std::string& path, const LessonRows& rows, FileStamp* stamp)
+{
+    return WriteLessonRows(path, rows, true, stamp);
 }
 
 void DeleteLesson(const std::string& path)

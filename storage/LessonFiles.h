@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,16 @@ int WriteLessonItems(const std::string& path, const ItemTable& rows, FileStamp* 
 // (its size, then its bytes), or three times when the lesson is rewritten in
 // place, and never held whole here.
 int WriteLessonItems(const std::string& path, const LessonRows& rows, FileStamp* stamp = nullptr);
+
+// Creates a new lesson of the complete rows, as WriteLessonItems writes them,
+// only if no directory entry of that name exists at the moment of writing: a
+// file made meanwhile, by another copy of the program say, is never replaced
+// (fileio::CreateWholeFile). Returns the lines written; 0 when no row is
+// complete, and then nothing is created; nothing when the name was taken,
+// and then nothing is written. Other failures raise StorageError.
+std::optional<int> CreateLessonItems(const std::string& path, const std::vector<Item>& rows,
+    FileStamp* stamp = nullptr);
+std::optional<int> CreateLessonItems(const std::string& path, const LessonRows& rows, FileStamp* stamp = nullptr);
 
 // Removes the lesson file; a failure (also a missing file) raises
 // StorageError and leaves the folder as it was.
