@@ -4,10 +4,13 @@
 // window here: the drill window holds one DrillSession and renders it.
 //
 // Texts are the lesson files' bytes (Windows-1250) as they stand.
+#include "drill/AnswerCheck.h"
 #include "drill/QuestionPool.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace drill {
 
@@ -27,6 +30,8 @@ enum class Direction {
 //   next button, right arrow, d   if (NextItem(direction)) hide the window
 //   previous button, left, p      PrevItem(direction)
 //   speak button                  speak SpeechText() unless it is empty
+//
+//   typed answers, Enter          CheckTyped(typed, direction) while the answer is hidden
 //
 //   context menu                  SaveMarkedAsLessons(course, counts), while CanSaveMarked()
 //
@@ -57,6 +62,26 @@ public:
     // item the answer is empty and later calls only toggle the colour.
     // Enables the next button.
     void RevealOrMark(Direction direction);
+
+    // Typed answers: while the answer is hidden, checks typed (Windows-1250)
+    // against the answer side (by the direction given now, see CheckAnswer)
+    // and reveals it as RevealOrMark does. A wrong answer (an empty one too)
+    // sets the item's repeat mark and the yellow colour; right and nearly
+    // right leave the item unmarked. Later calls on the same showing do
+    // nothing: RevealOrMark then marks and unmarks as usual.
+    void CheckTyped(const std::string& typed, Direction direction);
+
+    // The check of the answer on show, when it was revealed by CheckTyped;
+    // nullopt otherwise. Typed() is what was typed (Windows-1250).
+    const std::optional<AnswerCheck>& Checked() const { return checked_; }
+    const std::string& Typed() const { return typed_; }
+
+    // How pool row r was first answered by typing during the first pass of
+    // this drill: nullopt when it was not typed (revealed as a flash card,
+    // or not reached), and for every row once the first pass has ended (the
+    // repeat pass renumbers the rows). Whether the item is marked now is
+    // Pool().Row(r).marked.
+    std::optional<TypedOutcome> TypedOutcomeAt(std::int32_t r) const;
 
     // Steps forward (only while NextEnabled()). Past the last position the
     // pass ends (QuestionPool::StepForward); then the next item (or, when
@@ -110,6 +135,11 @@ private:
     std::string answer_;
     std::string positionText_;
     std::string countText_;
+    std::optional<AnswerCheck> checked_;
+    std::string typed_;
+    // The first typed outcome of each pool row, while the first pass lasts.
+    bool firstPass_ = false;
+    std::vector<std::optional<TypedOutcome>> firstTyped_;
 };
 
 } // namespace drill
