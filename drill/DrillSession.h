@@ -97,6 +97,7 @@ public:
     const std::string& Answer() const { return answer_; }     // st2
     bool AnswerHighlighted() const { return highlighted_; }   // st2 yellow, else button face
     bool NextEnabled() const { return nextEnabled_; }         // BitBtn2
+    bool Revealed() const { return FRevealed != 0; }          // the answer of the item on show is out
     // Counters st3 (FCurrent) and st4 (the count); empty until the first ShowItem.
     const std::string& PositionText() const { return positionText_; }
     const std::string& CountText() const { return countText_; }

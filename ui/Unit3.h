@@ -5,6 +5,11 @@
 // toggles the item's repeat mark; the buttons and keys step through the drill
 // order. The pool, the order, the passes and what the card shows live in
 // drill::DrillSession; the window reads its options and renders it.
+//
+// With "Psát odpověď" checked in its context menu (remembered in the
+// settings), the answer is typed into an input line in the answer line's
+// place and checked with Enter (drill::CheckAnswer); the answer line then
+// shows how it went, and the drill goes on as a flash card.
 #include "drill/DrillSession.h"
 
 #include <QWidget>
@@ -14,6 +19,7 @@
 
 class QAction;
 class QKeyEvent;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 namespace speech {
@@ -51,6 +57,9 @@ public:
     // The context menu and its command "Uložit označené jako novou lekci".
     QMenu* ContextMenu() const { return FContextMenu; }
     QAction* SaveMarkedAction() const { return FSaveMarked; }
+    // The checkable command "Psát odpověď", and the input line it brings.
+    QAction* TypedModeAction() const { return FTypedMode; }
+    QLineEdit* AnswerInput() const { return FAnswerInput; }
 
 signals:
     // Lessons were written into the course: the main window counts again.
@@ -70,7 +79,10 @@ private:
     void RevealOrMark();
     void NextItem();
     void PrevItem();
+    void CheckTyped();
     void Render();
+    void ShowCheck(const drill::AnswerCheck& check);
+    void ShowInput();
 
     void FormCreate();
     void FormResize();
@@ -81,12 +93,15 @@ private:
     void BitBtn2Click();
     void BitBtn3Click();
     void SaveMarkedClick();
+    void TypedModeClick();
 
     drill::DrillSession FSession;          // the pool, FOrder, FCurrent and FRevealed
     std::unique_ptr<speech::Voice> FVoice; // null when it could not be created
     widgets::KeyPreview* FKeyPreview = nullptr;
     QMenu* FContextMenu = nullptr;
     QAction* FSaveMarked = nullptr;
+    QAction* FTypedMode = nullptr;
+    QLineEdit* FAnswerInput = nullptr; // over st2, while a typed answer is awaited
 };
 
 extern TForm3* Form3;
