@@ -66,7 +66,7 @@ rows = [
     ("CheckAnswer, 10,000 letters, nothing alike", find(drill, "BM_CheckLongAnswer/10000"),
      "1,000 letters", find(drill, "BM_CheckLongAnswer/1000"), 2.0, None),
     ('"Test": click to first item, 50,000 items', find(test, "BM_TestClickToFirstItem"),
-     "storage floor", find(test, "BM_StorageFloor"), 3.0, 100.0),
+     "storage floor", find(test, "BM_StorageFloor"), 1.6, 100.0),
     ('"Načti" of a 50,000-item lesson', find(editor, "BM_LoadLesson"), "", None, None, 200.0),
     ("Saving a 50,000-item lesson", find(editor, "BM_SaveLesson"), "", None, None, 200.0),
     ("Keystroke in a 1 MB cell, until painted", find(grid, "BM_KeystrokeInLongCell"), "", None, None, 20.0),

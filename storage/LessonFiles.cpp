@@ -2,6 +2,7 @@
 #include "storage/LessonFiles.h"
 
 #include "storage/FileIo.h"
+#include "storage/Journal.h"
 #include "storage/PathLookup.h"
 #include "storage/StorageError.h"
 #include "storage/Work.h"
@@ -84,6 +85,36 @@ void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp,
 {
     FileStamp opened;
     const int fd = fileio::OpenRegularFile(path, &opened);
+    ItemTable::ReadOpenLesson(fd, path, opened, into, stamp, skipped);
+}
+
+LessonReader::LessonReader()
+    : scan_(std::make_unique<fileio::JournalScan>())
+{
+}
+
+LessonReader::~LessonReader() = default;
+
+bool LessonReader::ReadIfExists(const std::string& path, ItemTable& into)
+{
+    FileStamp opened;
+    int fd = -1;
+    try {
+        fd = fileio::OpenRegularFile(path, &opened, scan_.get());
+    } catch (const StorageError& e) {
+        // The open's own answer: no look beforehand. A link that points
+        // nowhere is an entry of that name, which cannot be read.
+        if (e.code() == ENOENT && !LessonExists(path))
+            return false;
+        throw;
+    }
+    ItemTable::ReadOpenLesson(fd, path, opened, into, nullptr, nullptr);
+    return true;
+}
+
+void ItemTable::ReadOpenLesson(int fd, const std::string& path, const FileStamp& opened, ItemTable& into,
+    FileStamp* stamp, SkippedLines* skipped)
+{
     fileio::FileCloser closer(fd);
     if (stamp)
         *stamp = opened;
@@ -145,14 +176,20 @@ void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp,
             if (skipped)
                 skipped->loneCRs.Add(lineNumber);
         }
+        // SharedWork->FieldOf(text, 1 and 2, ';') in one pass over the line:
+        // the English text up to the first ";", the Czech text after it up to
+        // a second one (or the end); without a ";" the Czech text is empty.
         const std::string_view text(line, length);
-        const std::string_view english = SharedWork->FieldOf(text, 1, kFieldSeparator);
-        const std::string_view czech = SharedWork->FieldOf(text, 2, kFieldSeparator);
+        const std::size_t first = text.find(kFieldSeparator);
+        const std::size_t second = first == std::string_view::npos ? first : text.find(kFieldSeparator, first + 1);
+        const std::string_view english = text.substr(0, first);
+        const std::string_view czech = first == std::string_view::npos
+            ? std::string_view()
+            : text.substr(first + 1, second == std::string_view::npos ? second : second - first - 1);
         if (skipped) {
             if (english.empty() && czech.empty())
                 skipped->blank.Add(lineNumber);
-            const std::size_t first = text.find(kFieldSeparator);
-            if (first != std::string_view::npos && text.find(kFieldSeparator, first + 1) != std::string_view::npos)
+            if (second != std::string_view::npos)
                 skipped->extraFields.Add(lineNumber);
         }
         const auto offset = [&](std::string_view field) {

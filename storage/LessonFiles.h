@@ -12,11 +12,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace storage {
+
+namespace fileio {
+class JournalScan;
+}
 
 enum class LessonKind { Words, Phrases };
 
@@ -65,6 +70,25 @@ struct SkippedLines {
 // what the reading left out.
 void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp = nullptr,
     SkippedLines* skipped = nullptr);
+
+// Reads the lessons of one drill, many in a row. Each folder is listed once
+// for the journals of interrupted saves (and JournalFolder() once), instead
+// of two looks for journals a file; a journal made after that is not seen.
+class LessonReader {
+public:
+    LessonReader();
+    ~LessonReader();
+    LessonReader(const LessonReader&) = delete;
+    LessonReader& operator=(const LessonReader&) = delete;
+
+    // Appends the items of the lesson at path, as ReadLessonItems does;
+    // false, with nothing read, when no entry of that name exists. Raises
+    // StorageError as ReadLessonItems does.
+    bool ReadIfExists(const std::string& path, ItemTable& into);
+
+private:
+    std::unique_ptr<fileio::JournalScan> scan_;
+};
 
 // Writes the complete rows (both texts non-empty) with CR LF line ends and
 // returns how many lines were written; stamp, when given, receives the
