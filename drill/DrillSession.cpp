@@ -111,6 +111,19 @@ std::string DrillSession::SpeechText() const
     return item ? std::string(item->english) : std::string();
 }
 
+std::vector<PoolRow> DrillSession::HalfMarkedItems() const
+{
+    std::vector<PoolRow> half;
+    if (pool_.MarkedCount() == 0)
+        return half;
+    for (std::int32_t r = 1; r <= pool_.RowCount(); ++r) {
+        const PoolRow row = pool_.Row(r);
+        if (row.marked && row.english.empty() != row.czech.empty())
+            half.push_back(row);
+    }
+    return half;
+}
+
 namespace {
 
 // How often a number taken meanwhile is passed over before the save gives up.

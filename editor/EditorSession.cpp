@@ -423,11 +423,12 @@ bool EditorSession::FormClose(const std::string& number, const storage::LessonRo
         case Saved::NothingToWrite:
             return true;
         case Saved::RowsKept:
-            return false;
         case Saved::Stopped:
         case Saved::NotOverwritten:
             break;
         }
+        // Whatever kept the rows from being written ("Ne" to what the save
+        // would drop included), closing without them is the way out.
         return user_.AskYesNo(kCloseUnsaved);
     } catch (...) {
         user_.ReportFailure(std::current_exception());

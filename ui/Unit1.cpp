@@ -11,6 +11,7 @@
 #include "storage/StorageError.h"
 #include "storage/Work.h"
 #include "widgets/ComboBox.h"
+#include "widgets/ContextMenuKey.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
 #include "text/Encoding.h"
@@ -22,10 +23,12 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -65,7 +68,10 @@ TForm1::TForm1(QWidget* parent)
     move(464, 126);
     // Failures are reported in the user's language from here on.
     widgets::SetFailureWording(&ui::FailureText);
-    FKeyPreview = new widgets::KeyPreview(this, [this](QKeyEvent* event) { return FormKeyPress(event); });
+    FContextMenu = new QMenu(this);
+    FContextMenu->setObjectName(QStringLiteral("ContextMenu"));
+    FKeyPreview = new widgets::KeyPreview(this,
+        [this](QKeyEvent* event) { return widgets::OpenContextMenuByKey(this, event) || FormKeyPress(event); });
     widgets::Guarded([this] { FormCreate(); });
 }
 
@@ -196,7 +202,7 @@ void TForm1::FormCreate()
     new TAboutBox(this);
     new TForm3(this);
     // Lessons the drill window keeps from a drill are counted at once.
-    connect(Form3, &TForm3::lessonsSaved, this, &TForm1::CountLessons);
+    connect(Form3, &TForm3::lessonsSaved, this, [this] { widgets::Guarded([this] { CountLessons(); }); });
     LoadCourseList();
     if (CB1->count() > 0)
         CB1->setEditText(CB1->itemText(0));
@@ -358,7 +364,17 @@ void TForm1::OpenEditor(bool words, bool correction)
 
 void TForm1::Button5Click()
 {
-    Form3->BuildPool();
+    // The options as they are at this moment; the direction is asked again at
+    // every showing and revealing.
+    drill::PoolOptions options;
+    options.course = Course();
+    options.first = ELe1->Value();
+    options.last = RG1->ItemIndex() == 1 ? Ele2->Value() : options.first;
+    const int kinds = RG2->ItemIndex();
+    options.words = kinds == 0 || kinds == 2;
+    options.phrases = kinds == 1 || kinds == 2;
+    Form3->BuildPool(options,
+        [this] { return RG3->ItemIndex() == 1 ? drill::Direction::English : drill::Direction::Czech; });
     Form3->show();
     Form3->raise();
     Form3->activateWindow();
@@ -404,6 +420,16 @@ void TForm1::RG1Click()
 void TForm1::RG2Click()
 {
     UpdateLessonLimits();
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (FContextMenu->isEmpty()) {
+        event->ignore();
+        return;
+    }
+    FContextMenu->popup(event->globalPos());
+    event->accept();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

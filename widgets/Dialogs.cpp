@@ -5,6 +5,9 @@
 #include "text/Encoding.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -57,7 +60,7 @@ QString Wrappable(const QString& text)
 bool ShowDialog(DialogKind kind, const QString& text)
 {
     if (const DialogResponder& responder = CurrentResponder())
-        return responder(DialogRequest{kind, text});
+        return responder(DialogRequest{kind, text, {}, {}}).accepted;
 
     QMessageBox box(kind == DialogKind::Error ? QMessageBox::Critical
             : kind == DialogKind::Question    ? QMessageBox::Question
@@ -73,6 +76,35 @@ bool ShowDialog(DialogKind kind, const QString& text)
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
     return true;
+}
+
+// The file dialog, with Czech captions where it is Qt's own. Overwriting is
+// asked about by AskSaveFileName, through the question box, so that tests
+// see that question too.
+QString ShowFileDialog(DialogKind kind, const QString& prompt, const QString& initial, const QString& filter)
+{
+    QFileDialog dialog(QApplication::activeWindow(), prompt, initial, filter);
+    const bool save = kind == DialogKind::SaveFile;
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Složka:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Název souboru:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Typ souboru:"));
+    dialog.setLabelText(QFileDialog::Accept, save ? QStringLiteral("Uložit") : QStringLiteral("Otevřít"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Zrušit"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString AskFileName(DialogKind kind, const QString& prompt, const QString& initial, const QString& filter)
+{
+    if (const DialogResponder& responder = CurrentResponder()) {
+        const DialogAnswer answer = responder(DialogRequest{kind, prompt, initial, filter});
+        return answer.accepted ? answer.value : QString();
+    }
+    return ShowFileDialog(kind, prompt, initial, filter);
 }
 
 } // namespace
@@ -100,6 +132,39 @@ void ReportError(const QString& text)
 bool AskYesNo(const QString& text)
 {
     return ShowDialog(DialogKind::Question, text);
+}
+
+QString AskOpenFileName(const QString& prompt, const QString& folder, const QString& filter)
+{
+    return AskFileName(DialogKind::OpenFile, prompt, folder, filter);
+}
+
+QString AskSaveFileName(const QString& prompt, const QString& proposed, const QString& filter)
+{
+    const QString name = AskFileName(DialogKind::SaveFile, prompt, proposed, filter);
+    if (name.isEmpty() || !QFileInfo::exists(name))
+        return name;
+    const QString question = QStringLiteral("Soubor %1 už existuje. Nahradit ho?").arg(name);
+    return AskYesNo(question) ? name : QString();
+}
+
+std::optional<QString> AskText(const QString& prompt, const QString& proposed)
+{
+    if (const DialogResponder& responder = CurrentResponder()) {
+        DialogAnswer answer = responder(DialogRequest{DialogKind::Text, prompt, proposed, {}});
+        if (!answer.accepted)
+            return std::nullopt;
+        return std::move(answer.value);
+    }
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(kDialogTitle);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(proposed);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Zrušit"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 void ReportException(std::exception_ptr failure)

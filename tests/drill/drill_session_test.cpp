@@ -310,6 +310,22 @@ TEST_F(DrillSessionTest, AMarkedLessonTakesTheNextNumberWhenItsOwnWasTakenMeanwh
     EXPECT_EQ(testsupport::ReadFile(course.path() + "/3.slo"), "dog;pes\r\n");
 }
 
+TEST_F(DrillSessionTest, HalfMarkedItemsAreTheMarkedOnesWithOneTextInPoolOrder)
+{
+    course.Lesson("1.slo", "house\r\n;pes\r\ndog;pes\r\n\r\n");
+    course.Lesson("1.fra", "Hello;\r\n");
+    session.BuildPool(course.Range(1, 1), Direction::English);
+    EXPECT_TRUE(session.HalfMarkedItems().empty());
+    for (std::int32_t r = 1; r <= session.Pool().RowCount(); ++r)
+        session.Pool().SetMark(r, true);
+    session.Pool().SetMark(2, false); // ";pes", not marked
+    std::vector<std::string> half;
+    for (const drill::PoolRow& row : session.HalfMarkedItems())
+        half.push_back(std::string(row.english) + "|" + std::string(row.czech));
+    // Complete items and items with neither text lose nothing.
+    EXPECT_EQ(half, (std::vector<std::string>{"house|", "Hello|"}));
+}
+
 TEST_F(DrillSessionTest, SavingMarkedItemsWritesNoLessonWithoutACompleteItem)
 {
     course.Lesson("1.slo", "house\r\ndog;pes\r\n");

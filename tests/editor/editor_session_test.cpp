@@ -146,6 +146,8 @@ struct CloseCase {
 TEST_F(EditorSessionTest, Closing)
 {
     const std::string halfRow = "? Uložením se ztratí:\n• řádek 2, který má vyplněný jen jeden text\nPřesto uložit?";
+    const std::string kBlankLine = "dog;pes\r\n\r\ncat;ko\xE8ka\r\n";
+    const std::string blankLine = "? Uložením se ztratí:\n• prázdný řádek 2 souboru lekce\nPřesto uložit?";
     const std::string ctrlZ = "Lekce nebyla uložena: řádek 2 začíná znakem Ctrl+Z, u kterého by čtení lekce skončilo.";
     const CloseCase cases[] = {
         {"new, nothing typed", State::New, {}, "1", {}, {}, {}, true, {}, {}},
@@ -160,8 +162,10 @@ TEST_F(EditorSessionTest, Closing)
             {"Lekce už existuje", kCloseUnsaved}, {{"2.slo", kFolder}}},
         {"new, half rows only, Ano", State::New, {}, "1", {{"a", "b"}, {"half", ""}}, {true}, {}, true, {halfRow},
             {{"1.slo", "a;b\r\n"}}},
-        {"new, half row, Ne writes nothing", State::New, {}, "1", {{"a", "b"}, {"", "half"}}, {false}, {}, false,
-            {halfRow}, {}},
+        {"new, half row, Ne, Ne keeps the window", State::New, {}, "1", {{"a", "b"}, {"", "half"}}, {false, false}, {},
+            false, {halfRow, kCloseUnsaved}, {}},
+        {"new, half row, Ne, Ano closes without writing", State::New, {}, "1", {{"a", "b"}, {"", "half"}},
+            {false, true}, {}, true, {halfRow, kCloseUnsaved}, {}},
         {"new, a line starting with Ctrl+Z", State::New, {}, "1",
             {{"a", "b"},
                 {"\x1a"
@@ -185,6 +189,12 @@ TEST_F(EditorSessionTest, Closing)
             {{"1.slo", "x;y\r\n"}}, true, {kOverwrite, kCloseUnsaved}, {{"1.slo", "x;y\r\n"}}},
         {"loaded, changed elsewhere, Ano", State::Loaded, {{"1.slo", kLesson}}, "1", kChanged, {true},
             {{"1.slo", "x;y\r\n"}}, true, {kOverwrite}, {{"1.slo", kChangedBytes}}},
+        {"loaded, a blank line of the file, Ne, Ne keeps the window", State::Loaded, {{"1.slo", kBlankLine}}, "1",
+            kChanged, {false, false}, {}, false, {blankLine, kCloseUnsaved}, {{"1.slo", kBlankLine}}},
+        {"loaded, a blank line of the file, Ne, Ano closes without writing", State::Loaded, {{"1.slo", kBlankLine}},
+            "1", kChanged, {false, true}, {}, true, {blankLine, kCloseUnsaved}, {{"1.slo", kBlankLine}}},
+        {"loaded, a blank line of the file, Ano writes", State::Loaded, {{"1.slo", kBlankLine}}, "1", kChanged, {true},
+            {}, true, {blankLine}, {{"1.slo", kChangedBytes}}},
         {"loaded, a line starting with Ctrl+Z, Ne", State::Loaded, {{"1.slo", kLesson}}, "1",
             {{"a", "b"}, {"\x1a", "d"}}, {false}, {}, false, {ctrlZ, kCloseUnsaved}, {{"1.slo", kLesson}}},
         {"loaded, a control character elsewhere is kept", State::Loaded, {{"1.slo", kLesson}}, "1", {{"a\x1a", "\x01"}},
@@ -289,13 +299,13 @@ TEST_F(EditorSessionTest, ASaveThatWouldDropSomethingAsksOnceAndNamesIt)
     EXPECT_EQ(session.Button1Click("1", Rows(rows)), Saved::RowsKept);
     EXPECT_EQ(OnDisk(), before);
     // Closing with nothing changed writes nothing and asks nothing; with a
-    // change it asks, and "Ne" keeps the window without a further question.
+    // change it asks, and after "Ne" asks whether to close without saving.
     EXPECT_TRUE(session.FormClose("1", Rows(rows)));
     std::vector<Item> changed = rows;
     changed.push_back({"f", "g"});
-    user.answers = {false};
+    user.answers = {false, false};
     EXPECT_FALSE(session.FormClose("1", Rows(changed)));
-    EXPECT_EQ(user.said, (std::vector<std::string>{question, question}));
+    EXPECT_EQ(user.said, (std::vector<std::string>{question, question, kCloseUnsaved}));
     EXPECT_EQ(OnDisk(), before);
 
     user.said.clear();

@@ -12,11 +12,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 
@@ -543,6 +546,44 @@ TEST_F(MainWindowTest, AboutBoxIsCentredAndHidesOnOk)
     QTest::mouseClick(form->Button7, Qt::LeftButton);
     AboutBox->close();
     EXPECT_FALSE(AboutBox->isVisible());
+}
+
+TEST_F(MainWindowTest, ContextMenuOpensByRightClickAndKeysOnceItHoldsACommand)
+{
+    Start();
+    QMenu* menu = form->ContextMenu();
+    ASSERT_NE(menu, nullptr);
+    const auto rightClick = [&] {
+        const QPoint at = form->Label2->mapTo(form.get(), form->Label2->rect().center());
+        QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, at);
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"right click", rightClick},
+        {"Shift+F10", [&] { testsupport::PressKey(form->focusWidget(), Qt::Key_F10, Qt::ShiftModifier); }},
+        {"Menu key", [&] { testsupport::PressKey(form->focusWidget(), Qt::Key_Menu); }},
+    };
+    // Empty, it is not shown.
+    for (const auto& [name, open] : ways) {
+        SCOPED_TRACE(name);
+        open();
+        EXPECT_FALSE(menu->isVisible());
+    }
+    QAction* command = menu->addAction(QStringLiteral("Příkaz"));
+    for (const auto& [name, open] : ways) {
+        SCOPED_TRACE(name);
+        open();
+        EXPECT_TRUE(menu->isVisible());
+        menu->hide();
+    }
+    // Over the course box's text, its own editing menu comes instead.
+    form->CB1->lineEdit()->setFocus();
+    testsupport::PressKey(form->CB1->lineEdit(), Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_FALSE(menu->isVisible());
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    command->setVisible(false);
+    rightClick();
+    EXPECT_FALSE(menu->isVisible());
 }
 
 } // namespace
