@@ -384,21 +384,14 @@ void TForm3::ShowCheck(const drill::AnswerCheck& check)
 {
     const std::string& expected = FSession.Answer();
     const std::string& typed = FSession.Typed();
-    const QString shownExpected = text::FromAnsi(expected);
-    switch (check.outcome) {
-    case drill::TypedOutcome::Right:
-        st2->setTextFormat(Qt::PlainText);
-        st2->setFittedLine(shownExpected, kSmallestLinePoints);
-        break;
-    case drill::TypedOutcome::Nearly:
-        st2->setTextFormat(Qt::PlainText);
-        st2->setFittedLine(QStringLiteral("Skoro ") + shownExpected, kSmallestLinePoints);
-        break;
-    case drill::TypedOutcome::Wrong:
-        st2->setTextFormat(Qt::PlainText);
-        st2->setFittedLine(shownExpected + QStringLiteral("  ") + text::FromAnsi(typed), kSmallestLinePoints);
-        break;
-    }
+    // The font is fitted to the whole line, as for a plain answer.
+    QString plain = text::FromAnsi(expected);
+    if (check.outcome == drill::TypedOutcome::Nearly)
+        plain.prepend(QStringLiteral("Skoro "));
+    else if (check.outcome == drill::TypedOutcome::Wrong)
+        plain += QStringLiteral("  ") + text::FromAnsi(typed);
+    st2->setTextFormat(Qt::PlainText);
+    st2->setFittedLine(plain, kSmallestLinePoints);
     // In the font fitted above.
     const QString bold = QStringLiteral("<b>");
     const QString boldEnd = QStringLiteral("</b>");

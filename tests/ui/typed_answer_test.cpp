@@ -111,6 +111,12 @@ TEST_F(TypedDrillWindowTest, TheModeIsAMenuCommandRememberedAcrossStarts)
     EXPECT_EQ(Input()->font(), Form3->st2->font());
     EXPECT_EQ(Form3->st2->text(), QString());
 
+    // Shift+F10 opens the window's menu, not the input line's.
+    testsupport::PressKey(Target(), Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(Form3->ContextMenu()->isVisible());
+    Form3->ContextMenu()->close();
+    EXPECT_EQ(Input()->text(), QString());
+
     // Still on after a restart.
     form.reset();
     Start();
