@@ -223,4 +223,22 @@ TEST_F(TypedDrillWindowTest, AWrongAnswerComesBackInARepeatPassAndARightOneEndsT
     EXPECT_FALSE(Form3->isVisible());
 }
 
+TEST_F(TypedDrillWindowTest, CzechAnswersAreComparedAsTheLessonHoldsThem)
+{
+    MakeLesson("cat;ko\xE8ka\r\n");
+    Start();
+    Mode()->trigger();
+    QRadioButton* english = form->RG3->button(1); // "Anglicky": the answer is the Czech side
+    QTest::mouseClick(english, Qt::LeftButton, {}, QPoint(8, english->height() / 2));
+    // As typed on a Czech keyboard, and with the háček as a combining mark.
+    for (const QString& typed : {QStringLiteral("kočka"), QStringLiteral("koc\u030Cka")}) {
+        Test();
+        ASSERT_TRUE(Typing());
+        Type(typed);
+        Enter();
+        EXPECT_EQ(Look(Form3->st2).text, QStringLiteral("kočka"));
+        EXPECT_EQ(Form3->Session().Checked()->outcome, drill::TypedOutcome::Right);
+    }
+}
+
 } // namespace
