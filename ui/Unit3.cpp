@@ -3,10 +3,12 @@
 
 #include "ui/DrillPictures.h"
 #include "speech/Voice.h"
+#include "storage/AddCourse.h"
 #include "storage/CourseFolders.h"
 #include "widgets/ContextMenuKey.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
+#include "text/CharacterRules.h"
 #include "text/Encoding.h"
 #include "widgets/FormBuilding.h"
 #include "widgets/KeyPreview.h"
@@ -513,6 +515,10 @@ void TForm3::SaveMarkedClick()
     // course box holds now.
     if (FCourse.empty()) {
         widgets::ShowMessage(QStringLiteral("Napiš název kurzu"));
+        return;
+    }
+    if (const storage::CourseNameFault fault = storage::FindCourseNameFault(FCourse)) {
+        widgets::ShowMessage(text::CourseNameUnusable(text::FromPath(FCourse), fault));
         return;
     }
     const std::vector<drill::PoolRow> half = FSession.HalfMarkedItems();
