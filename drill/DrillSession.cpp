@@ -38,13 +38,29 @@ void DrillSession::StartDrill()
 {
     firstPass_ = true;
     answered_.assign(static_cast<std::size_t>(pool_.RowCount()), 0);
+    firstTyped_.assign(static_cast<std::size_t>(pool_.RowCount()), std::nullopt);
     failure_.reset();
     failureTaken_ = false;
 }
 
 int DrillSession::GradeOf(std::int32_t r) const
 {
-    return pool_.Row(r).marked ? 1 : 3;
+    // Marked is forgotten, whatever was typed; a typed answer counts as it
+    // was checked first (a wrong one unmarked again stays forgotten).
+    if (pool_.Row(r).marked)
+        return 1;
+    const std::optional<TypedOutcome> typed = firstTyped_[static_cast<std::size_t>(r - 1)];
+    if (!typed)
+        return 3;
+    switch (*typed) {
+    case TypedOutcome::Right:
+        return 3;
+    case TypedOutcome::Nearly:
+        return 2;
+    case TypedOutcome::Wrong:
+        return 1;
+    }
+    return 1;
 }
 
 template <class Call> void DrillSession::UseSink(Call call)
@@ -81,6 +97,7 @@ void DrillSession::EndFirstPass()
         RecordRow(r);
     firstPass_ = false;
     answered_.clear();
+    firstTyped_.clear();
     UseSink([](AnswerSink& sink) { sink.Flush(); });
 }
 
@@ -103,6 +120,8 @@ void DrillSession::ShowItem(Direction direction)
 {
     highlighted_ = false;
     FRevealed = 0;
+    checked_.reset();
+    typed_.clear();
     const std::optional<PoolRow> item = pool_.CurrentItem();
     question_ = item ? (direction == Direction::Czech ? item->czech : item->english) : std::string_view();
     answer_.clear();
@@ -116,14 +135,7 @@ void DrillSession::RevealOrMark(Direction direction)
     const std::optional<PoolRow> item = pool_.CurrentItem();
     if (FRevealed == 0) {
         answer_ = item ? (direction == Direction::Czech ? item->english : item->czech) : std::string_view();
-        const std::int32_t row = pool_.CurrentRow();
-        if (firstPass_ && item && static_cast<std::size_t>(row) <= answered_.size()) {
-            std::uint8_t& state = answered_[static_cast<std::size_t>(row - 1)];
-            // An item revealed again after a step back keeps the language of
-            // its first reveal.
-            if ((state & kRevealed) == 0)
-                state |= kRevealed | (direction == Direction::English ? kAskedEnglish : 0);
-        }
+        NoteReveal(direction);
     } else if (item) {
         highlighted_ = !item->marked;
         pool_.SetMark(pool_.CurrentRow(), highlighted_);
@@ -133,6 +145,50 @@ void DrillSession::RevealOrMark(Direction direction)
     }
     FRevealed = 1;
     nextEnabled_ = true;
+}
+
+void DrillSession::CheckTyped(const std::string& typed, Direction direction)
+{
+    if (FRevealed != 0)
+        return;
+    const std::optional<PoolRow> item = pool_.CurrentItem();
+    answer_ = item ? (direction == Direction::Czech ? item->english : item->czech) : std::string_view();
+    typed_ = typed;
+    checked_ = CheckAnswer(answer_, typed_);
+    if (item) {
+        const std::int32_t row = pool_.CurrentRow();
+        if (checked_->outcome == TypedOutcome::Wrong) {
+            pool_.SetMark(row, true);
+            highlighted_ = true;
+        }
+        if (firstPass_) {
+            std::optional<TypedOutcome>& first = firstTyped_[static_cast<std::size_t>(row - 1)];
+            if (!first)
+                first = checked_->outcome;
+        }
+        NoteReveal(direction);
+    }
+    FRevealed = 1;
+    nextEnabled_ = true;
+}
+
+void DrillSession::NoteReveal(Direction direction)
+{
+    const std::int32_t row = pool_.CurrentRow();
+    if (!firstPass_ || row < 1 || static_cast<std::size_t>(row) > answered_.size())
+        return;
+    std::uint8_t& state = answered_[static_cast<std::size_t>(row - 1)];
+    // An item revealed again after a step back keeps the language of its
+    // first reveal.
+    if ((state & kRevealed) == 0)
+        state |= kRevealed | (direction == Direction::English ? kAskedEnglish : 0);
+}
+
+std::optional<TypedOutcome> DrillSession::TypedOutcomeAt(std::int32_t r) const
+{
+    if (!firstPass_ || r < 1 || r > static_cast<std::int32_t>(firstTyped_.size()))
+        return std::nullopt;
+    return firstTyped_[static_cast<std::size_t>(r - 1)];
 }
 
 bool DrillSession::NextItem(Direction direction)

@@ -4,6 +4,7 @@
 // window here: the drill window holds one DrillSession and renders it.
 //
 // Texts are the lesson files' bytes (Windows-1250) as they stand.
+#include "drill/AnswerCheck.h"
 #include "drill/QuestionPool.h"
 #include "storage/StorageError.h"
 
@@ -51,6 +52,8 @@ public:
 //   previous button, left, p      PrevItem(direction)
 //   speak button                  speak SpeechText() unless it is empty
 //
+//   typed answers, Enter          CheckTyped(typed, direction) while the answer is hidden
+//
 //   context menu                  SaveMarkedAsLessons(course, counts), while CanSaveMarked()
 //
 // NextItem does nothing while NextEnabled() is false, so keys may call it
@@ -59,10 +62,12 @@ public:
 // Answers of the first pass go to the answer sink, if one is set: an item
 // counts once its answer was revealed, and its grade is fixed when the user
 // steps forward from it, when the pass ends, or when the drill is left
-// (EndDrill), whichever comes first: 1 when it is marked then, else 3. A
-// step back leaves it open. Repeat passes record nothing, nor does an item
+// (EndDrill), whichever comes first: 1 when it is marked then; else, when
+// it was typed, 3 right, 2 nearly right, 1 wrong; else 3. A step back leaves
+// it open. Repeat passes record nothing, nor does an item
 // never revealed. A sink that fails does not stop the drill: the first
 // failure of a drill waits in TakeRecordingFailure for the window to report.
+//
 // The lessons SaveMarkedAsLessons wrote: their numbers, 0 for a kind of
 // which it wrote none.
 struct SavedLessons {
@@ -101,6 +106,26 @@ public:
     // Enables the next button.
     void RevealOrMark(Direction direction);
 
+    // Typed answers: while the answer is hidden, checks typed (Windows-1250)
+    // against the answer side (by the direction given now, see CheckAnswer)
+    // and reveals it as RevealOrMark does. A wrong answer (an empty one too)
+    // sets the item's repeat mark and the yellow colour; right and nearly
+    // right leave the item unmarked. Later calls on the same showing do
+    // nothing: RevealOrMark then marks and unmarks as usual.
+    void CheckTyped(const std::string& typed, Direction direction);
+
+    // The check of the answer on show, when it was revealed by CheckTyped;
+    // nullopt otherwise. Typed() is what was typed (Windows-1250).
+    const std::optional<AnswerCheck>& Checked() const { return checked_; }
+    const std::string& Typed() const { return typed_; }
+
+    // How pool row r was first answered by typing during the first pass of
+    // this drill: nullopt when it was not typed (revealed as a flash card,
+    // or not reached), and for every row once the first pass has ended (the
+    // repeat pass renumbers the rows). Whether the item is marked now is
+    // Pool().Row(r).marked.
+    std::optional<TypedOutcome> TypedOutcomeAt(std::int32_t r) const;
+
     // Steps forward (only while NextEnabled()). Past the last position the
     // pass ends (QuestionPool::StepForward); then the next item (or, when
     // nothing was kept, the empty order) is shown. True when the drill has ended and the
@@ -115,6 +140,7 @@ public:
     const std::string& Answer() const { return answer_; }     // st2
     bool AnswerHighlighted() const { return highlighted_; }   // st2 yellow, else button face
     bool NextEnabled() const { return nextEnabled_; }         // BitBtn2
+    bool Revealed() const { return FRevealed != 0; }          // the answer of the item on show is out
     // Counters st3 (FCurrent) and st4 (the count); empty until the first ShowItem.
     const std::string& PositionText() const { return positionText_; }
     const std::string& CountText() const { return countText_; }
@@ -148,8 +174,11 @@ public:
     const QuestionPool& Pool() const { return pool_; }
 
 private:
-    // The grade of pool row r when its answer counts: marked 1, else 3.
+    // The grade of pool row r when its answer counts: marked 1; else its
+    // first typed outcome (right 3, nearly 2, wrong 1); else 3.
     int GradeOf(std::int32_t r) const;
+    // The item on show was revealed in the direction given (first pass).
+    void NoteReveal(Direction direction);
     // Records row r unless it was recorded already or never revealed.
     void RecordRow(std::int32_t r);
     // Records every revealed row still open, then flushes the sink; the
@@ -169,15 +198,18 @@ private:
     std::string answer_;
     std::string positionText_;
     std::string countText_;
+    std::optional<AnswerCheck> checked_;
+    std::string typed_;
 
     AnswerSink* sink_ = nullptr;
     bool firstPass_ = false;
-    // For each row of the first pass: kRevealed, kAsked (Direction::English
-    // at the reveal), kRecorded.
+    // For each row of the first pass: kRevealed, kAskedEnglish (the language
+    // asked at the reveal), kRecorded; and its first typed outcome.
     static constexpr std::uint8_t kRevealed = 1;
     static constexpr std::uint8_t kAskedEnglish = 2;
     static constexpr std::uint8_t kRecorded = 4;
     std::vector<std::uint8_t> answered_;
+    std::vector<std::optional<TypedOutcome>> firstTyped_;
     std::optional<storage::StorageError> failure_;
     bool failureTaken_ = false;
 };

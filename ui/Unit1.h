@@ -2,6 +2,8 @@
 #pragma once
 // The main window: the course box with the lesson counts, the drill options,
 // the editor commands, "Test" and "Autor".
+#include "storage/CourseList.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -13,6 +15,7 @@ class QAction;
 class QContextMenuEvent;
 class QLabel;
 class QMenu;
+class QValidator;
 class QPushButton;
 class TSpinEdit;
 namespace drill {
@@ -114,9 +117,12 @@ private:
     void RG1Click();
     void RG2Click();
     void OpenEditor(bool words, bool correction);
+    // False, after saying why, when the course box's name cannot be a course.
+    bool CourseUsable();
 
     void LoadCourseList();
     void AddCourse(const QString& name);
+    void SetListEncoding(storage::ListEncoding encoding);
     // Replaces the course box's list, keeping the text shown.
     void FillCourseBox(const std::vector<std::string>& names);
     void CountLessons();
@@ -126,6 +132,10 @@ private:
 
     std::int32_t FWordLessons = 0;
     std::int32_t FPhraseLessons = 0;
+    // The encoding of dir.txt as it was last read or written: the names the
+    // box lists are in it.
+    storage::ListEncoding FListEncoding = storage::ListEncoding::Windows1250;
+    QValidator* FAnsiValidator = nullptr;
     widgets::KeyPreview* FKeyPreview = nullptr;
     QMenu* FContextMenu = nullptr;
     QAction* FReviewAction = nullptr;

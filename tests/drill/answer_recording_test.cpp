@@ -99,6 +99,29 @@ TEST_F(AnswerRecordingTest, FirstPassAnswersAreRecordedWithTheirGrades)
     EXPECT_EQ(sink.answers.size(), 3u);
 }
 
+// A typed answer counts as it was checked; a mark makes it forgotten.
+TEST_F(AnswerRecordingTest, TypedAnswersAreGradedByTheirCheck)
+{
+    Start(4);
+    struct Case {
+        const char* what;
+        int grade;
+    };
+    const Case cases[] = {{"right", 3}, {"nearly", 2}, {"wrong", 1}, {"right, then marked", 1}};
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        const std::string czech(session.Pool().CurrentItem()->czech);
+        const std::string what = c.what;
+        const std::string typed = what == "nearly" ? czech.substr(1) : what == "wrong" ? "xyz" : czech;
+        expected.push_back(Shown() + " " + std::to_string(c.grade) + " en");
+        session.CheckTyped(typed, Direction::English);
+        if (what == "right, then marked")
+            Mark();
+        Next();
+    }
+    EXPECT_THAT(sink.answers, ElementsAre(expected[0], expected[1], expected[2], expected[3]));
+}
+
 TEST_F(AnswerRecordingTest, AnItemCountsOnceAndOnlyWhenRevealed)
 {
     Start(4);

@@ -179,28 +179,32 @@ TEST_F(FailingDiskTest, FailedCourseListRewriteKeepsTheList)
     const std::string list = "First\r\nSecond course with a long name\r\n";
     for (const Failure& failure : kFailures) {
         SCOPED_TRACE(failure.name);
-        WriteFile(File("dir.txt"), list);
-        fs::create_directory(File("sub"));
+        // The list lies in a folder of its own, reached through a link, so
+        // that the failure can take that folder while the course folder is
+        // still made beside dir.txt.
+        fs::create_directory(File("lists"));
+        WriteFile(File("lists/dir.txt"), list);
+        fs::create_symlink("lists/dir.txt", File("dir.txt"));
         Start();
         form->CB1->lineEdit()->clear();
-        Type(form->CB1, "sub/New");
+        Type(form->CB1, "New");
         {
-            // The new course folder lies below sub/, which stays writable.
-            const auto active = failure.inject(dir.path(), File("dir.txt"));
+            const auto active = failure.inject(File("lists"), File("lists/dir.txt"));
             QTest::mouseClick(form->Button6, Qt::LeftButton); // "Nový"
         }
         EXPECT_EQ(Messages(widgets::DialogKind::Error).size(), 1u);
         EXPECT_EQ(ReadFile(File("dir.txt")), list);
-        EXPECT_EQ(HiddenEntries(dir.path()), 0);
+        EXPECT_EQ(HiddenEntries(File("lists")), 0);
         // The folder made for it is gone again, so the next press retries.
-        EXPECT_FALSE(fs::exists(File("sub/New")));
+        EXPECT_FALSE(fs::exists(File("New")));
         EXPECT_TRUE(form->Button6->isEnabled());
         QTest::mouseClick(form->Button6, Qt::LeftButton);
-        EXPECT_EQ(ReadFile(File("dir.txt")), list + "sub/New\r\n");
-        EXPECT_EQ(form->CB1->itemText(form->CB1->count() - 1), "sub/New");
+        EXPECT_EQ(ReadFile(File("dir.txt")), list + "New\r\n");
+        EXPECT_EQ(form->CB1->itemText(form->CB1->count() - 1), "New");
         shown.clear();
         form.reset();
-        fs::remove_all(File("sub"));
+        for (const char* entry : {"lists", "New", "dir.txt"})
+            fs::remove_all(File(entry));
     }
 }
 
