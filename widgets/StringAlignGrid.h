@@ -22,18 +22,20 @@
 //
 // The grid works the same while hidden: the editor fills it, and places its
 // cursor and first row, before the window is shown.
+#include "widgets/GridHistory.h"
+
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTableView>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QLineEdit;
-class QUndoStack;
 
 namespace text {
 class GridTexts;
@@ -133,8 +135,10 @@ public:
     // setRows, setRowTexts, clearRows, setRowCount, setColCount) are not
     // steps: they clear the history, whose steps would no longer fit the
     // texts. A step keeps cells that still show loaded texts (loadedCell)
-    // as such, so undoing gives them back exactly.
-    QUndoStack* undoStack() const { return undoStack_; }
+    // as such, so undoing gives them back exactly. The history is bounded
+    // (see GridHistory): about 64 MiB and 10,000 steps, the oldest dropped
+    // first.
+    widgets::GridHistory* undoStack() const { return undoStack_.get(); }
     // Both end an edit in progress first, keeping its text, then put the
     // cursor on what changed.
     void undo();
@@ -177,7 +181,8 @@ private:
     // differs from the cell's.
     void editorCommitted(const QModelIndex& index, const QString& text);
     // Runs a step's change: the first time now, then on undo and redo.
-    void pushStep(std::function<void()> redo, std::function<void()> undo);
+    // bytes: what the step holds in memory (see GridHistory::Step).
+    void pushStep(std::function<void()> redo, std::function<void()> undo, std::function<std::size_t()> bytes);
     // Puts the cursor on cell (col, row) and selects up to (col2, row2).
     void showChange(int col, int row, int col2, int row2);
     // A key that the cell editor had no use for: the grid's navigation.
@@ -193,7 +198,7 @@ private:
         const QEvent* event = nullptr) const override;
 
     widgets::StringGridModel* model_;
-    QUndoStack* undoStack_;
+    std::unique_ptr<widgets::GridHistory> undoStack_;
     widgets::StringGridDelegate* delegate_;
     QPointer<QLineEdit> editor_;
     QPersistentModelIndex editIndex_;
