@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The real message box with a long path in it.
+// The real message box: a long path in it, and where it stands.
 #include "widgets/Dialogs.h"
 #include "support/GuiHelpers.h"
 
@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,34 @@ TEST(MessageBox, LongPathWrapsInsteadOfWideningTheBox)
     EXPECT_TRUE(whole);
     shown.remove(QChar(0x200B)); // the invisible break opportunities
     EXPECT_EQ(shown, text);
+}
+
+TEST(MessageBox, StandsOverItsWindowWhenNoWindowIsActive)
+{
+    // A main window and a window it owns, away from the screen's middle; then
+    // the user goes to another program.
+    QWidget main;
+    main.setGeometry(10, 10, 300, 200);
+    QWidget owned(&main, Qt::Window);
+    owned.setGeometry(40, 300, 400, 250);
+    main.show();
+    owned.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owned));
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }));
+    other.hide();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }));
+
+    QPoint centre;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        centre = box->frameGeometry().center();
+        box->reject();
+    });
+    EXPECT_FALSE(widgets::AskYesNo(QStringLiteral("Zavřít?")));
+    EXPECT_LE((centre - owned.frameGeometry().center()).manhattanLength(), 4);
 }
 
 } // namespace
