@@ -6,6 +6,7 @@
 #include "widgets/StringGridDelegate.h"
 #include "widgets/StringGridModel.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -547,8 +548,27 @@ bool TStringAlignGrid::focusNextPrevChild(bool next)
     return QWidget::focusNextPrevChild(next);
 }
 
+void TStringAlignGrid::openMenuFromKeyboard(Qt::KeyboardModifiers modifiers)
+{
+    // Where a right click on the cursor's cell asks for it, within what
+    // shows of the cell.
+    const QRect shown = visualRect(currentIndex()).intersected(viewport()->rect());
+    const QPoint at = shown.isValid() ? shown.center() : QPoint(0, 0);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at), modifiers);
+    QCoreApplication::sendEvent(viewport(), &menu);
+}
+
 bool TStringAlignGrid::event(QEvent* event)
 {
+    if (event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // The platform's own answer to the Menu key (X11, Wayland), which
+        // comes before the key itself; the key then goes to the open menu.
+        // The menu opens at the cursor's cell, not where the mouse is.
+        openMenuFromKeyboard(static_cast<QContextMenuEvent*>(event)->modifiers());
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key == passedOnKey_) {
@@ -574,6 +594,15 @@ void TStringAlignGrid::keyPressEvent(QKeyEvent* event)
         forwardedKey_ = event;
         QCoreApplication::sendEvent(editor, event);
         forwardedKey_ = nullptr;
+        event->accept();
+        return;
+    }
+
+    // The Menu key and Shift+F10 open the context menu as a right click on
+    // the cursor's cell does.
+    const bool menuKey = event->key() == Qt::Key_Menu && !HasCommandModifier(event);
+    if (menuKey || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        openMenuFromKeyboard(event->modifiers());
         event->accept();
         return;
     }

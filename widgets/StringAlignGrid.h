@@ -14,7 +14,9 @@
 // The typed text becomes the cell's when the editing ends by moving to
 // another cell, by Enter, by the grid losing the focus or by commitEdit();
 // Escape ends it restoring the old text. Tab and Shift+Tab are not taken by
-// the grid: they end an edit (keeping the text) and move the focus on.
+// the grid: they end an edit (keeping the text) and move the focus on. The
+// Menu key and Shift+F10 ask for the context menu at the cursor's cell, as a
+// right click there does (customContextMenuRequested, or contextMenuEvent).
 //
 // The user's changes (a cell's edit once it ends, and the block, row and
 // undo calls below) go into a history that undo() and redo() walk; the
@@ -185,6 +187,9 @@ private:
     void pushStep(std::function<void()> redo, std::function<void()> undo, std::function<std::size_t()> bytes);
     // Puts the cursor on cell (col, row) and selects up to (col2, row2).
     void showChange(int col, int row, int col2, int row2);
+    // The Menu key or Shift+F10 on the grid: a context menu request for the
+    // cursor's cell, as a right click there makes.
+    void openMenuFromKeyboard(Qt::KeyboardModifiers modifiers);
     // A key that the cell editor had no use for: the grid's navigation.
     void editorKeyUnused(QKeyEvent* event);
     void editorOpened(QLineEdit* editor, const QModelIndex& index);
