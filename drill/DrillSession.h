@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace drill {
 
@@ -81,6 +82,11 @@ public:
 
     // True while an item is marked in the current pass.
     bool CanSaveMarked() const { return pool_.MarkedCount() > 0; }
+
+    // The items marked in the current pass that hold one text only, in pool
+    // order: SaveMarkedAsLessons leaves them out, so the window asks first.
+    // The texts stay valid until the pool changes.
+    std::vector<PoolRow> HalfMarkedItems() const;
 
     // Keeps the items marked in the current pass as new lessons of course:
     // those read from word lessons as the next free word lesson, those from

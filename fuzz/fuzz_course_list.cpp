@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The course list file "dir.txt": any bytes are read without crashing,
-// following the line-end rules exactly, and the list read can be written
-// and read back unchanged.
+// following the line-end rules exactly, with the encoding the byte-order mark
+// gives, and the list read can be written and read back unchanged, in the
+// same encoding.
 #include "FuzzSupport.h"
 
 #include "storage/CourseList.h"
@@ -56,8 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string output = Scratch() / "written.txt";
 
     fuzzsupport::WriteBytes(input, bytes);
-    const std::vector<std::string> names = storage::ReadCourseList(input);
+    storage::ListEncoding encoding = storage::ListEncoding::Windows1250;
+    const std::vector<std::string> names = storage::ReadCourseList(input, &encoding);
     FUZZ_CHECK(fuzzsupport::ReadBytes(input) == bytes);
+    const bool utf8 = bytes.starts_with(kByteOrderMark);
+    FUZZ_CHECK(encoding == (utf8 ? storage::ListEncoding::Utf8 : storage::ListEncoding::Windows1250));
     for (const std::string& name : names)
         FUZZ_CHECK(!fuzzsupport::HasLineBreak(name));
     FUZZ_CHECK(names == ModelRead(bytes));
@@ -67,11 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // every name followed by CR LF, read back as the same names.
     fuzzsupport::WriteBytes(output, bytes);
     storage::WriteCourseList(output, names);
-    std::string expectedBytes = bytes.starts_with(kByteOrderMark) ? std::string(kByteOrderMark) : std::string();
+    std::string expectedBytes = utf8 ? std::string(kByteOrderMark) : std::string();
     for (const std::string& name : names)
         expectedBytes += name + "\r\n";
     FUZZ_CHECK(fuzzsupport::ReadBytes(output) == expectedBytes);
     FUZZ_CHECK(storage::ReadCourseList(output) == names);
+    // Written in the encoding it was read in, over any file: the same bytes.
+    fuzzsupport::WriteBytes(output, utf8 ? std::string_view() : kByteOrderMark);
+    storage::WriteCourseList(output, names, encoding);
+    FUZZ_CHECK(fuzzsupport::ReadBytes(output) == expectedBytes);
 
     std::vector<std::string> entries = Scratch().Entries();
     std::sort(entries.begin(), entries.end());

@@ -3,6 +3,7 @@
 
 #include "storage/PathLookup.h"
 #include "storage/StorageError.h"
+#include "storage/Work.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -121,6 +122,13 @@ LessonCounts CountLessons(const std::string& course)
             ++*count;
     }
     return counts;
+}
+
+int LessonLimit(const LessonCounts& counts, bool words, bool phrases)
+{
+    if (words && phrases)
+        return SharedWork->MinOf(counts.words, counts.phrases);
+    return phrases ? counts.phrases : counts.words;
 }
 
 } // namespace storage

@@ -29,6 +29,10 @@ struct LessonCounts {
     int phrases = 0;
 };
 
+// The highest lesson number to offer for the kinds chosen (words, phrases or
+// both): the count of that kind, the smaller count when both are asked for.
+int LessonLimit(const LessonCounts& counts, bool words, bool phrases);
+
 // Files (not folders, not hidden) in the course folder whose names end in
 // ".slo" / ".fra" in any letter case; the folder is found as FindPath finds
 // it. Raises nothing: a missing or unreadable folder, or an empty name, counts

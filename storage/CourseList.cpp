@@ -37,11 +37,14 @@ bool StartsWithByteOrderMark(const std::string& path)
 
 } // namespace
 
-std::vector<std::string> ReadCourseList(const std::string& path)
+std::vector<std::string> ReadCourseList(const std::string& path, ListEncoding* encoding)
 {
     const std::string data = fileio::ReadWholeFile(path);
     std::vector<std::string> names;
-    std::size_t start = std::string_view(data).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    const bool utf8 = std::string_view(data).starts_with(kByteOrderMark);
+    if (encoding)
+        *encoding = utf8 ? ListEncoding::Utf8 : ListEncoding::Windows1250;
+    std::size_t start = utf8 ? kByteOrderMark.size() : 0;
     for (std::size_t i = start; i < data.size(); ++i) {
         const char c = data[i];
         if (c != '\r' && c != '\n')
@@ -56,26 +59,28 @@ std::vector<std::string> ReadCourseList(const std::string& path)
     return names;
 }
 
-std::vector<std::string> LoadCourseList(const std::string& path, const std::string& firstLine)
+std::vector<std::string> LoadCourseList(const std::string& path, const std::string& firstLine, ListEncoding* encoding)
 {
     try {
-        return ReadCourseList(path);
+        return ReadCourseList(path, encoding);
     } catch (const StorageError& e) {
         if (e.code() != ENOENT)
             throw;
     }
     WriteCourseList(path, {firstLine});
-    return ReadCourseList(path);
+    return ReadCourseList(path, encoding);
 }
 
-std::vector<std::string> ReadCurrentCourseList(const std::string& path)
+std::vector<std::string> ReadCurrentCourseList(const std::string& path, ListEncoding* encoding)
 {
     try {
-        return ReadCourseList(path);
+        return ReadCourseList(path, encoding);
     } catch (const StorageError& e) {
         if (e.code() != ENOENT)
             throw;
     }
+    if (encoding)
+        *encoding = ListEncoding::Windows1250;
     return {};
 }
 
@@ -99,7 +104,12 @@ std::vector<std::string> ListWithAddedCourse(const std::vector<std::string>& onD
 
 void WriteCourseList(const std::string& path, const std::vector<std::string>& names)
 {
-    std::string bytes(StartsWithByteOrderMark(path) ? kByteOrderMark : std::string_view());
+    WriteCourseList(path, names, StartsWithByteOrderMark(path) ? ListEncoding::Utf8 : ListEncoding::Windows1250);
+}
+
+void WriteCourseList(const std::string& path, const std::vector<std::string>& names, ListEncoding encoding)
+{
+    std::string bytes(encoding == ListEncoding::Utf8 ? kByteOrderMark : std::string_view());
     for (const std::string& name : names) {
         bytes += name;
         bytes += "\r\n";

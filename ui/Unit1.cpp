@@ -6,13 +6,14 @@
 #include "drill/QuestionPool.h"
 #include "ui/Unit3.h"
 #include "ui/Unit2.h"
+#include "storage/AddCourse.h"
 #include "storage/CourseFolders.h"
 #include "storage/CourseList.h"
-#include "storage/StorageError.h"
-#include "storage/Work.h"
 #include "widgets/ComboBox.h"
+#include "widgets/ContextMenuKey.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
+#include "text/CharacterRules.h"
 #include "text/Encoding.h"
 #include "widgets/AnsiValidator.h"
 #include "widgets/FormBuilding.h"
@@ -22,10 +23,12 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -66,7 +69,10 @@ TForm1::TForm1(QWidget* parent)
     widgets::KeepOnScreen(this);
     // Failures are reported in the user's language from here on.
     widgets::SetFailureWording(&ui::FailureText);
-    FKeyPreview = new widgets::KeyPreview(this, [this](QKeyEvent* event) { return FormKeyPress(event); });
+    FContextMenu = new QMenu(this);
+    FContextMenu->setObjectName(QStringLiteral("ContextMenu"));
+    FKeyPreview = new widgets::KeyPreview(this,
+        [this](QKeyEvent* event) { return widgets::OpenContextMenuByKey(this, event) || FormKeyPress(event); });
     widgets::Guarded([this] { FormCreate(); });
 }
 
@@ -101,7 +107,8 @@ void TForm1::CreateControls()
     CB1->addItem(QString::fromLatin1(storage::kDefaultCourse));
     CB1->setEditText(QString::fromLatin1(storage::kDefaultCourse));
     // A name that dir.txt could not hold is refused where it is typed.
-    CB1->lineEdit()->setValidator(new widgets::AnsiValidator(CB1));
+    FAnsiValidator = new widgets::AnsiValidator(CB1);
+    CB1->lineEdit()->setValidator(FAnsiValidator);
 
     Panel2 = Place(new Panel(this), "Panel2", {166, 245, 140, 57});
     Panel2->setCaption(QStringLiteral("Panel2"));
@@ -197,7 +204,7 @@ void TForm1::FormCreate()
     new TAboutBox(this);
     new TForm3(this);
     // Lessons the drill window keeps from a drill are counted at once.
-    connect(Form3, &TForm3::lessonsSaved, this, &TForm1::CountLessons);
+    connect(Form3, &TForm3::lessonsSaved, this, [this] { widgets::Guarded([this] { CountLessons(); }); });
     LoadCourseList();
     if (CB1->count() > 0)
         CB1->setEditText(CB1->itemText(0));
@@ -216,7 +223,19 @@ std::string TForm1::Course() const
 
 void TForm1::LoadCourseList()
 {
-    FillCourseBox(storage::LoadCourseList(storage::kCourseListFile, text::ToAnsi(CB1->currentText())));
+    storage::ListEncoding encoding = storage::ListEncoding::Windows1250;
+    const std::vector<std::string> names = storage::LoadCourseList(storage::kCourseListFile,
+        text::ToAnsi(CB1->currentText()), &encoding);
+    SetListEncoding(encoding);
+    FillCourseBox(names);
+}
+
+void TForm1::SetListEncoding(storage::ListEncoding encoding)
+{
+    FListEncoding = encoding;
+    // A UTF-8 list holds any name; a Windows-1250 one refuses, as it is
+    // typed, a character it has no byte for.
+    CB1->lineEdit()->setValidator(encoding == storage::ListEncoding::Utf8 ? nullptr : FAnsiValidator);
 }
 
 void TForm1::FillCourseBox(const std::vector<std::string>& names)
@@ -224,31 +243,52 @@ void TForm1::FillCourseBox(const std::vector<std::string>& names)
     const QString text = CB1->currentText();
     CB1->clear();
     // Each entry keeps its bytes, so that the list is written back exactly.
-    for (const std::string& name : names)
-        CB1->addItem(text::FromAnsi(name), QByteArray::fromStdString(name));
+    for (const std::string& name : names) {
+        const QString shown = FListEncoding == storage::ListEncoding::Utf8
+            ? QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
+            : text::FromAnsi(name);
+        CB1->addItem(shown, QByteArray::fromStdString(name));
+    }
     CB1->setEditText(text);
 }
 
 void TForm1::AddCourse(const QString& name)
 {
-    // The list on disk now, not the box's alone: another copy of the program
-    // may have added a course since start-up. What the box lists and the
-    // disk lacks (a deleted or shortened dir.txt) is kept, so the list never
-    // shrinks; a list that cannot be read raises before anything is written.
-    // Only entries read from or written to dir.txt count: the design-time
-    // entry that a list unreadable at start-up left in the box never was one
-    // of the user's courses.
+    // Only entries read from or written to dir.txt count as the list the
+    // user sees: the design-time entry that a list unreadable at start-up
+    // left in the box never was one of the user's courses.
     std::vector<std::string> shown;
     for (int i = 0; i < CB1->count(); ++i) {
         const QVariant bytes = CB1->itemData(i);
         if (bytes.isValid())
             shown.push_back(bytes.toByteArray().toStdString());
     }
-    const std::vector<std::string> names = storage::ListWithAddedCourse(storage::ReadCurrentCourseList(
-                                                                            storage::kCourseListFile),
-        shown, text::ToAnsi(name));
-    storage::WriteCourseList(storage::kCourseListFile, names);
-    FillCourseBox(names);
+    storage::NewCourse course;
+    course.folder = text::ToPath(name);
+    course.utf8 = name.toUtf8().toStdString();
+    if (text::IsAnsi(name))
+        course.ansi = text::ToAnsi(name);
+    // A failure to read or write dir.txt raises from here, and leaves
+    // "Nový" enabled.
+    const storage::AddedCourse added = storage::AddCourse(storage::kCourseListFile, course, shown, FListEncoding);
+    switch (added.outcome) {
+    case storage::AddedCourse::Outcome::BadName:
+        widgets::ShowMessage(text::CourseNameRefusal(name, added.fault));
+        return;
+    case storage::AddedCourse::Outcome::NotInEncoding:
+        widgets::ShowMessage(text::CourseNameNotInList(name));
+        return;
+    case storage::AddedCourse::Outcome::Added:
+        SetListEncoding(added.encoding);
+        FillCourseBox(added.names);
+        break;
+    case storage::AddedCourse::Outcome::NotCreated:
+        // A folder that cannot be made (it exists already, in any letter
+        // case, or its parent is missing) is no message: the course is
+        // listed only when its folder is new.
+        break;
+    }
+    Button6->setEnabled(false);
 }
 
 void TForm1::CountLessons()
@@ -263,18 +303,9 @@ void TForm1::CountLessons()
 
 void TForm1::UpdateLessonLimits()
 {
-    std::int32_t limit = 0;
-    switch (RG2->ItemIndex()) {
-    case 0:
-        limit = FWordLessons;
-        break;
-    case 1:
-        limit = FPhraseLessons;
-        break;
-    default:
-        limit = SharedWork->MinOf(FWordLessons, FPhraseLessons);
-        break;
-    }
+    const int kinds = RG2->ItemIndex();
+    const std::int32_t limit = storage::LessonLimit({FWordLessons, FPhraseLessons}, /*words=*/kinds != 1,
+        /*phrases=*/kinds != 0);
     ELe1->setMaxValue(limit);
     Ele2->setMaxValue(limit);
     if (Form2)
@@ -289,35 +320,10 @@ void TForm1::CB1Change()
 
 void TForm1::Button6Click()
 {
-    // A failure to read or write dir.txt ends the command here and leaves
-    // "Nový" enabled; otherwise it is disabled whether the folder was made or
-    // not. A folder that cannot be made (it exists already, in any letter
-    // case, or its parent is missing) is no message: the course is listed
-    // only when its folder is new.
-    const QString name = CB1->currentText();
-    const std::string folder = text::ToPath(name);
-    bool created = false;
-    try {
-        storage::CreateCourseFolder(folder);
-        created = true;
-    } catch (const storage::StorageError&) {
-    }
-    if (created) {
-        try {
-            AddCourse(name);
-        } catch (...) {
-            // An unlisted folder would make every later press fail to create
-            // it, so the course could never be listed: it goes again, unless
-            // something has been put into it meanwhile (then it stays, and
-            // the failure to list it is the one reported).
-            try {
-                storage::RemoveEmptyCourseFolder(folder);
-            } catch (const storage::StorageError&) {
-            }
-            throw;
-        }
-    }
-    Button6->setEnabled(false);
+    // A name refused or a failure to read or write dir.txt ends the command
+    // and leaves "Nový" enabled; otherwise it is disabled whether the course
+    // was made or not.
+    AddCourse(CB1->currentText());
 }
 
 // --- Commands
@@ -342,8 +348,21 @@ void TForm1::Button4Click()
     OpenEditor(false, true);
 }
 
+bool TForm1::CourseUsable()
+{
+    const storage::CourseNameFault fault = storage::FindCourseNameFault(Course());
+    if (!fault)
+        return true;
+    widgets::ShowMessage(text::CourseNameUnusable(CB1->currentText(), fault));
+    return false;
+}
+
 void TForm1::OpenEditor(bool words, bool correction)
 {
+    // A name that is no folder of the data folder is neither read nor
+    // written, whatever the list holds; an open editor stays as it is.
+    if (!CourseUsable())
+        return;
     // An editor that is open first ends its opening as closing would; when
     // the user keeps it, it stays as it is. Its saves are counted before the
     // new opening takes the counts.
@@ -359,7 +378,19 @@ void TForm1::OpenEditor(bool words, bool correction)
 
 void TForm1::Button5Click()
 {
-    Form3->BuildPool();
+    if (!CourseUsable())
+        return;
+    // The options as they are at this moment; the direction is asked again at
+    // every showing and revealing.
+    drill::PoolOptions options;
+    options.course = Course();
+    options.first = ELe1->Value();
+    options.last = RG1->ItemIndex() == 1 ? Ele2->Value() : options.first;
+    const int kinds = RG2->ItemIndex();
+    options.words = kinds == 0 || kinds == 2;
+    options.phrases = kinds == 1 || kinds == 2;
+    Form3->BuildPool(options,
+        [this] { return RG3->ItemIndex() == 1 ? drill::Direction::English : drill::Direction::Czech; });
     Form3->show();
     Form3->raise();
     Form3->activateWindow();
@@ -405,6 +436,16 @@ void TForm1::RG1Click()
 void TForm1::RG2Click()
 {
     UpdateLessonLimits();
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (FContextMenu->isEmpty()) {
+        event->ignore();
+        return;
+    }
+    FContextMenu->popup(event->globalPos());
+    event->accept();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -2,6 +2,8 @@
 #pragma once
 // The main window: the course box with the lesson counts, the drill options,
 // the editor commands, "Test" and "Autor".
+#include "storage/CourseList.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -9,7 +11,10 @@
 #include <vector>
 
 class QComboBox;
+class QContextMenuEvent;
 class QLabel;
+class QMenu;
+class QValidator;
 class QPushButton;
 class TSpinEdit;
 namespace widgets {
@@ -26,36 +31,41 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Controls, in declaration order; the other windows read them directly.
-    widgets::Panel* Panel1;
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QComboBox* CB1;
-    widgets::Panel* Panel2;
-    QPushButton* Button3;
-    QPushButton* Button4;
-    widgets::GroupBox* GroupBox1;
-    widgets::RadioGroup* RG1;
-    widgets::RadioGroup* RG2;
-    widgets::Panel* Panel3;
-    QLabel* Label1;
-    TSpinEdit* ELe1;
-    TSpinEdit* Ele2;
-    widgets::RadioGroup* RG3;
-    QPushButton* Button5;
-    QPushButton* Button6;
-    QPushButton* Button7;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    widgets::StaticText* st1;
-    widgets::StaticText* ST2;
+    // Controls, in declaration order.
+    widgets::Panel* Panel1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QComboBox* CB1 = nullptr;
+    widgets::Panel* Panel2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button4 = nullptr;
+    widgets::GroupBox* GroupBox1 = nullptr;
+    widgets::RadioGroup* RG1 = nullptr;
+    widgets::RadioGroup* RG2 = nullptr;
+    widgets::Panel* Panel3 = nullptr;
+    QLabel* Label1 = nullptr;
+    TSpinEdit* ELe1 = nullptr;
+    TSpinEdit* Ele2 = nullptr;
+    widgets::RadioGroup* RG3 = nullptr;
+    QPushButton* Button5 = nullptr;
+    QPushButton* Button6 = nullptr;
+    QPushButton* Button7 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    widgets::StaticText* st1 = nullptr;
+    widgets::StaticText* ST2 = nullptr;
 
     // The course in the course box, as a file-system path ("" for none).
     std::string Course() const;
 
     std::int32_t WordLessons() const { return FWordLessons; }
     std::int32_t PhraseLessons() const { return FPhraseLessons; }
+
+    // The window's context menu (a right click, Shift+F10, the Menu key).
+    // Features add their commands to it; while it holds none that is
+    // visible, nothing is shown.
+    QMenu* ContextMenu() const { return FContextMenu; }
 
     // Sets the upper limits of ELe1, Ele2 and the editor's ELekce from the
     // counts and the kind selected in RG2.
@@ -67,6 +77,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void FormCreate();
@@ -82,9 +93,12 @@ private:
     void RG1Click();
     void RG2Click();
     void OpenEditor(bool words, bool correction);
+    // False, after saying why, when the course box's name cannot be a course.
+    bool CourseUsable();
 
     void LoadCourseList();
     void AddCourse(const QString& name);
+    void SetListEncoding(storage::ListEncoding encoding);
     // Replaces the course box's list, keeping the text shown.
     void FillCourseBox(const std::vector<std::string>& names);
     void CountLessons();
@@ -94,7 +108,12 @@ private:
 
     std::int32_t FWordLessons = 0;
     std::int32_t FPhraseLessons = 0;
+    // The encoding of dir.txt as it was last read or written: the names the
+    // box lists are in it.
+    storage::ListEncoding FListEncoding = storage::ListEncoding::Windows1250;
+    QValidator* FAnsiValidator = nullptr;
     widgets::KeyPreview* FKeyPreview = nullptr;
+    QMenu* FContextMenu = nullptr;
 };
 
 extern TForm1* Form1;

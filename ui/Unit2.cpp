@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Unit2.h"
 
+#include "text/CharacterRules.h"
 #include "text/ClipboardRows.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
@@ -40,47 +41,9 @@ namespace {
 constexpr int kGridTop = 31;
 constexpr QSize kOuterSize(597, 412);
 
-// A character's code as the user can look it up, with the name of the
-// control characters a clipboard brings most.
-QString CodeName(char32_t code)
-{
-    QString name = QStringLiteral("U+%1").arg(QString::number(code, 16).toUpper().rightJustified(4, u'0'));
-    if (code == u'\t')
-        name += QStringLiteral(" (tabulátor)");
-    else if (code == u'\r' || code == u'\n')
-        name += QStringLiteral(" (konec řádku)");
-    return name;
-}
-
-// What a cell may take: a lesson line holds its two texts separated by ";",
-// ends at a line break, ends the whole lesson when it starts with Ctrl+Z,
-// and is stored in Windows-1250. A text with any of these would be written
-// as a line that reads back as something else. Says why, naming the first
-// such character, or gives an empty string. `ansi`: the caller knows the
-// text to be Windows-1250 already.
-QString CellTextFault(const QString& text, bool ansi = false)
-{
-    const qsizetype notAnsi = ansi ? -1 : text::FirstNonAnsi(text);
-    const qsizetype end = notAnsi < 0 ? text.size() : notAnsi;
-    for (qsizetype i = 0; i < end; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u';')
-            return QStringLiteral("Znak „;“ nelze v lekci uložit, odděluje v ní anglický text od českého.");
-        if (c < 32 || c == 127)
-            return QStringLiteral("Řídicí znak %1 nelze v lekci uložit.").arg(CodeName(c));
-    }
-    if (notAnsi < 0)
-        return QString();
-    const bool pair = text[notAnsi].isHighSurrogate() && notAnsi + 1 < text.size();
-    const QString character = text.mid(notAnsi, pair ? 2 : 1);
-    const char32_t code = pair ? QChar::surrogateToUcs4(text[notAnsi], text[notAnsi + 1]) : text[notAnsi].unicode();
-    return QStringLiteral("Znak „%1“ (%2) nelze v lekci uložit, kódování lekcí Windows-1250 ho nezná.")
-        .arg(character, CodeName(code));
-}
-
 QString CellFilter(const QString& text)
 {
-    return CellTextFault(text);
+    return text::CellTextFault(text);
 }
 
 // The session speaks to the user through the program's message boxes.
@@ -371,7 +334,7 @@ void TForm2::PasteRows()
     // one of them cannot be.
     const bool ansi = text::IsAnsi(text);
     const text::ParsedRows parsed = text::ParseRows(text,
-        [ansi](const QString& field) { return CellTextFault(field, ansi); });
+        [ansi](const QString& field) { return text::CellTextFault(field, ansi); });
     switch (parsed.fault) {
     case text::ParsedRows::Fault::None:
         break;
@@ -392,21 +355,22 @@ void TForm2::PasteRows()
 
 namespace {
 
-// The rows and columns the selection spans (one block: the grid selects
-// contiguous cells), or the cursor's cell.
+// The bounding box of the selected cells, in the model's rows and columns
+// (one block where the grid selects contiguous cells); empty for none.
+QRect SelectionBox(const QModelIndexList& cells)
+{
+    QRect box;
+    for (const QModelIndex& cell : cells)
+        box |= QRect(cell.column(), cell.row(), 1, 1);
+    return box;
+}
+
+// The rows and columns the selection spans, in the grid's rows (the fixed
+// row above them is row 0), or the cursor's cell.
 QRect SelectedBlock(const TStringAlignGrid& grid)
 {
-    const QModelIndexList cells = grid.selectionModel()->selectedIndexes();
-    if (cells.isEmpty())
-        return QRect(grid.Col(), grid.Row(), 1, 1);
-    int top = cells.first().row(), bottom = top, left = cells.first().column(), right = left;
-    for (const QModelIndex& cell : cells) {
-        top = std::min(top, cell.row());
-        bottom = std::max(bottom, cell.row());
-        left = std::min(left, cell.column());
-        right = std::max(right, cell.column());
-    }
-    return QRect(QPoint(left, top + 1), QPoint(right, bottom + 1));
+    const QRect box = SelectionBox(grid.selectionModel()->selectedIndexes());
+    return box.isEmpty() ? QRect(grid.Col(), grid.Row(), 1, 1) : box.translated(0, 1);
 }
 
 } // namespace
@@ -463,16 +427,10 @@ void TForm2::CopyRows()
     const QModelIndexList cells = SAG1->selectionModel()->selectedIndexes();
     if (cells.isEmpty())
         return;
-    int top = cells.first().row(), bottom = top, left = cells.first().column(), right = left;
-    for (const QModelIndex& cell : cells) {
-        top = std::min(top, cell.row());
-        bottom = std::max(bottom, cell.row());
-        left = std::min(left, cell.column());
-        right = std::max(right, cell.column());
-    }
-    std::vector<QStringList> rows(static_cast<std::size_t>(bottom - top + 1), QStringList(right - left + 1, QString()));
+    const QRect box = SelectionBox(cells);
+    std::vector<QStringList> rows(static_cast<std::size_t>(box.height()), QStringList(box.width(), QString()));
     for (const QModelIndex& cell : cells)
-        rows[static_cast<std::size_t>(cell.row() - top)][cell.column() - left] =
+        rows[static_cast<std::size_t>(cell.row() - box.top())][cell.column() - box.left()] =
             cell.data(Qt::EditRole).toString(); // whole, not as shown
     QGuiApplication::clipboard()->setText(text::FormatRows(rows));
 }

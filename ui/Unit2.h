@@ -32,12 +32,12 @@ public:
     ~TForm2() override;
 
     // Controls, in declaration order.
-    QLabel* Label1;
-    TStringAlignGrid* SAG1;
-    QPushButton* Button1; // "Uložit"
-    TSpinEdit* ELekce;
-    QPushButton* Button2; // "Načti"
-    QPushButton* Button3; // "Konec"
+    QLabel* Label1 = nullptr;
+    TStringAlignGrid* SAG1 = nullptr;
+    QPushButton* Button1 = nullptr; // "Uložit"
+    TSpinEdit* ELekce = nullptr;
+    QPushButton* Button2 = nullptr; // "Načti"
+    QPushButton* Button3 = nullptr; // "Konec"
 
     // The main window's editor commands: a new lesson of a course that counts
     // count lessons of that kind, or the correction of one of them. Loads

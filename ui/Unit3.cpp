@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Unit3.h"
 
-#include "ui/Unit1.h"
 #include "ui/DrillPictures.h"
 #include "speech/Voice.h"
+#include "storage/AddCourse.h"
+#include "storage/CourseFolders.h"
+#include "widgets/ContextMenuKey.h"
 #include "widgets/Controls.h"
 #include "widgets/Dialogs.h"
+#include "text/CharacterRules.h"
 #include "text/Encoding.h"
 #include "widgets/FormBuilding.h"
 #include "widgets/KeyPreview.h"
@@ -65,6 +68,8 @@ TForm3::TForm3(QWidget* owner)
         // The open context menu takes its own keys.
         if (FContextMenu->isVisible())
             return false;
+        if (widgets::OpenContextMenuByKey(this, event))
+            return true;
         // Arrows are seen as keys, letters and the space bar as the
         // characters typed.
         return FormKeyDown(event) || FormKeyPress(event);
@@ -219,41 +224,30 @@ void TForm3::FormCreate()
 
 // --- The drill
 
-namespace {
-
-// The language of the question, as RG3 on the main window selects it now.
-drill::Direction CurrentDirection()
+drill::Direction TForm3::Direction() const
 {
-    return Form1->RG3->ItemIndex() == 1 ? drill::Direction::English : drill::Direction::Czech;
+    return FDirection ? FDirection() : drill::Direction::Czech;
 }
 
-} // namespace
-
-void TForm3::BuildPool()
+void TForm3::BuildPool(const drill::PoolOptions& options, DirectionSource direction)
 {
-    // The options as they are at this moment.
-    drill::PoolOptions options;
-    options.course = Form1->Course();
-    options.first = Form1->ELe1->Value();
-    options.last = Form1->RG1->ItemIndex() == 1 ? Form1->Ele2->Value() : options.first;
-    const int kinds = Form1->RG2->ItemIndex();
-    options.words = kinds == 0 || kinds == 2;
-    options.phrases = kinds == 1 || kinds == 2;
     // Shows the first item (ShowItem) once the pool is built; a lesson that
     // cannot be read ends here with nothing changed.
-    FSession.BuildPool(options, CurrentDirection());
+    FSession.BuildPool(options, direction ? direction() : drill::Direction::Czech);
+    FCourse = options.course;
+    FDirection = std::move(direction);
     Render();
 }
 
 void TForm3::RevealOrMark()
 {
-    FSession.RevealOrMark(CurrentDirection());
+    FSession.RevealOrMark(Direction());
     Render();
 }
 
 void TForm3::NextItem()
 {
-    const bool ended = FSession.NextItem(CurrentDirection());
+    const bool ended = FSession.NextItem(Direction());
     Render();
     if (ended)
         close();
@@ -261,7 +255,7 @@ void TForm3::NextItem()
 
 void TForm3::PrevItem()
 {
-    FSession.PrevItem(CurrentDirection());
+    FSession.PrevItem(Direction());
     Render();
 }
 
@@ -319,27 +313,74 @@ void TForm3::BitBtn3Click()
     FVoice->Speak(text::FromAnsi(english).toStdString());
 }
 
+namespace {
+
+// An item named in a question: its one text, cut when it is long.
+QString ItemName(const drill::PoolRow& row)
+{
+    constexpr qsizetype kLongest = 40;
+    QString name = text::FromAnsi(std::string(row.english.empty() ? row.czech : row.english));
+    if (name.size() > kLongest)
+        name = name.left(kLongest - 1) + u'…';
+    return u'„' + name + u'“';
+}
+
+// "Uložením se ztratí: …" for marked items that hold one text only, named as
+// the editor names its half-filled rows.
+QString HalfItemsQuestion(const std::vector<drill::PoolRow>& half)
+{
+    constexpr std::size_t kListed = 5;
+    QString names;
+    for (std::size_t i = 0; i < half.size() && i < kListed; ++i) {
+        if (i > 0)
+            names += (i + 1 == half.size()) ? QStringLiteral(" a ") : QStringLiteral(", ");
+        names += ItemName(half[i]);
+    }
+    if (half.size() > kListed)
+        names += QStringLiteral(", … (celkem %1)").arg(half.size());
+    const QString loss = half.size() == 1
+        ? QStringLiteral("označená položka %1, která má vyplněný jen jeden text").arg(names)
+        : QStringLiteral("označené položky %1, které mají vyplněný jen jeden ze dvou textů").arg(names);
+    return QStringLiteral("Uložením se ztratí:\n• %1\nPřesto uložit?").arg(loss);
+}
+
+} // namespace
+
 void TForm3::SaveMarkedClick()
 {
-    const std::string course = Form1->Course();
-    if (course.empty()) {
+    // Into the course the drill was started on, whatever the main window's
+    // course box holds now.
+    if (FCourse.empty()) {
         widgets::ShowMessage(QStringLiteral("Napiš název kurzu"));
         return;
     }
+    if (const storage::CourseNameFault fault = storage::FindCourseNameFault(FCourse)) {
+        widgets::ShowMessage(text::CourseNameUnusable(text::FromPath(FCourse), fault));
+        return;
+    }
+    const std::vector<drill::PoolRow> half = FSession.HalfMarkedItems();
+    if (!half.empty() && !widgets::AskYesNo(HalfItemsQuestion(half)))
+        return;
+    // The numbers follow the lessons in the course now: another window or
+    // another copy of the program may have added some since the drill began.
+    const storage::LessonCounts counts = storage::CountLessons(FCourse);
     // The drill goes on as it is; the marks stay.
     drill::SavedLessons saved;
     try {
-        saved = FSession.SaveMarkedAsLessons(course, Form1->WordLessons(), Form1->PhraseLessons());
+        saved = FSession.SaveMarkedAsLessons(FCourse, counts.words, counts.phrases);
     } catch (...) {
         emit lessonsSaved(); // a lesson written before the failure counts
         throw;
     }
     emit lessonsSaved();
+    const QString course = text::FromPath(FCourse);
     QString text;
     if (saved.words && saved.phrases)
-        text = QStringLiteral("Uloženo jako lekce %1 (slovíčka) a %2 (fráze).").arg(saved.words).arg(saved.phrases);
+        text = QStringLiteral("Uloženo do kurzu %1 jako lekce %2 (slovíčka) a %3 (fráze).")
+                   .arg(course, QString::number(saved.words), QString::number(saved.phrases));
     else if (saved.words || saved.phrases)
-        text = QStringLiteral("Uloženo jako lekce %1.").arg(saved.words ? saved.words : saved.phrases);
+        text = QStringLiteral("Uloženo do kurzu %1 jako lekce %2.")
+                   .arg(course, QString::number(saved.words ? saved.words : saved.phrases));
     else
         text = QStringLiteral("Nic nebylo uloženo: označeným položkám chybí anglický nebo český text.");
     widgets::ShowMessage(text);

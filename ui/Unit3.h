@@ -4,13 +4,15 @@
 // side of the current item, the answer line reveals the other side and then
 // toggles the item's repeat mark; the buttons and keys step through the drill
 // order. The pool, the order, the passes and what the card shows live in
-// drill::DrillSession; the window reads its options and renders it.
+// drill::DrillSession; the window is handed its options and renders it.
 #include "drill/DrillSession.h"
 
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 class QAction;
 class QKeyEvent;
@@ -32,18 +34,27 @@ public:
     ~TForm3() override;
 
     // Controls.
-    widgets::StaticText* ST1; // question line
-    widgets::StaticText* st2; // answer line
-    widgets::StaticText* st3; // position in the drill order
-    widgets::StaticText* st4; // number of items in the drill order
-    QPushButton* BitBtn1;     // previous
-    QPushButton* BitBtn2;     // next
-    QPushButton* BitBtn3;     // speak
+    widgets::StaticText* ST1 = nullptr; // question line
+    widgets::StaticText* st2 = nullptr; // answer line
+    widgets::StaticText* st3 = nullptr; // position in the drill order
+    widgets::StaticText* st4 = nullptr; // number of items in the drill order
+    QPushButton* BitBtn1 = nullptr;     // previous
+    QPushButton* BitBtn2 = nullptr;     // next
+    QPushButton* BitBtn3 = nullptr;     // speak
 
-    // Assembles the question pool from the main window's drill options and
-    // shows the first item. A lesson that cannot be read raises StorageError
-    // and leaves the drill as it was.
-    void BuildPool();
+    // The language of the question as it is chosen at this moment.
+    using DirectionSource = std::function<drill::Direction()>;
+
+    // Assembles the question pool from options and shows the first item.
+    // direction is asked again at every later showing and revealing of this
+    // drill, so a change of the choice applies to the next one. The drill
+    // keeps options.course: "Uložit označené jako novou lekci" writes there.
+    // A lesson that cannot be read raises StorageError and leaves the drill
+    // as it was, its course and its direction too.
+    void BuildPool(const drill::PoolOptions& options, DirectionSource direction);
+
+    // The course the drill on show was started on (file-system bytes).
+    const std::string& Course() const { return FCourse; }
 
     // The drill as it stands (for inspection).
     const drill::DrillSession& Session() const { return FSession; }
@@ -53,7 +64,8 @@ public:
     QAction* SaveMarkedAction() const { return FSaveMarked; }
 
 signals:
-    // Lessons were written into the course: the main window counts again.
+    // Lessons were written into the drill's course (also when a later one
+    // failed): whoever shows lesson counts counts again.
     void lessonsSaved();
 
 protected:
@@ -81,8 +93,11 @@ private:
     void BitBtn2Click();
     void BitBtn3Click();
     void SaveMarkedClick();
+    drill::Direction Direction() const;
 
     drill::DrillSession FSession;          // the pool, FOrder, FCurrent and FRevealed
+    std::string FCourse;                   // the course the drill was started on
+    DirectionSource FDirection;            // empty before the first drill: Czech
     std::unique_ptr<speech::Voice> FVoice; // null when it could not be created
     widgets::KeyPreview* FKeyPreview = nullptr;
     QMenu* FContextMenu = nullptr;

@@ -14,11 +14,11 @@ class TAboutBox : public QDialog {
 public:
     explicit TAboutBox(QWidget* owner);
 
-    widgets::Panel* Panel1;
-    QLabel* Label1;
-    QLabel* Label3;
-    QLabel* Label4;
-    QPushButton* OKButton;
+    widgets::Panel* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QPushButton* OKButton = nullptr;
 
     // Shows the box centred on the screen (not modal); a box that is open
     // already only comes to the front.

@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/Dialogs.h"
 
+#include "storage/Recovery.h"
+#include "text/Encoding.h"
+
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -86,7 +92,7 @@ QWidget* DialogOwner()
 bool ShowDialog(DialogKind kind, const QString& text)
 {
     if (const DialogResponder& responder = CurrentResponder())
-        return responder(DialogRequest{kind, text});
+        return responder(DialogRequest{kind, text, {}, {}}).accepted;
 
     QMessageBox box(kind == DialogKind::Error ? QMessageBox::Critical
             : kind == DialogKind::Question    ? QMessageBox::Question
@@ -102,6 +108,35 @@ bool ShowDialog(DialogKind kind, const QString& text)
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
     return true;
+}
+
+// The file dialog, with Czech captions where it is Qt's own. Overwriting is
+// asked about by AskSaveFileName, through the question box, so that tests
+// see that question too.
+QString ShowFileDialog(DialogKind kind, const QString& prompt, const QString& initial, const QString& filter)
+{
+    QFileDialog dialog(DialogOwner(), prompt, initial, filter);
+    const bool save = kind == DialogKind::SaveFile;
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Složka:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Název souboru:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Typ souboru:"));
+    dialog.setLabelText(QFileDialog::Accept, save ? QStringLiteral("Uložit") : QStringLiteral("Otevřít"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Zrušit"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString AskFileName(DialogKind kind, const QString& prompt, const QString& initial, const QString& filter)
+{
+    if (const DialogResponder& responder = CurrentResponder()) {
+        const DialogAnswer answer = responder(DialogRequest{kind, prompt, initial, filter});
+        return answer.accepted ? answer.value : QString();
+    }
+    return ShowFileDialog(kind, prompt, initial, filter);
 }
 
 } // namespace
@@ -131,6 +166,39 @@ bool AskYesNo(const QString& text)
     return ShowDialog(DialogKind::Question, text);
 }
 
+QString AskOpenFileName(const QString& prompt, const QString& folder, const QString& filter)
+{
+    return AskFileName(DialogKind::OpenFile, prompt, folder, filter);
+}
+
+QString AskSaveFileName(const QString& prompt, const QString& proposed, const QString& filter)
+{
+    const QString name = AskFileName(DialogKind::SaveFile, prompt, proposed, filter);
+    if (name.isEmpty() || !QFileInfo::exists(name))
+        return name;
+    const QString question = QStringLiteral("Soubor %1 už existuje. Nahradit ho?").arg(name);
+    return AskYesNo(question) ? name : QString();
+}
+
+std::optional<QString> AskText(const QString& prompt, const QString& proposed)
+{
+    if (const DialogResponder& responder = CurrentResponder()) {
+        DialogAnswer answer = responder(DialogRequest{DialogKind::Text, prompt, proposed, {}});
+        if (!answer.accepted)
+            return std::nullopt;
+        return std::move(answer.value);
+    }
+    QInputDialog dialog(DialogOwner());
+    dialog.setWindowTitle(kDialogTitle);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(proposed);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Zrušit"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
 void ReportException(std::exception_ptr failure)
 {
     if (const FailureWording& wording = CurrentWording()) {
@@ -143,6 +211,15 @@ void ReportException(std::exception_ptr failure)
         ReportError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         ReportError(QStringLiteral("Neznámá chyba"));
+    }
+}
+
+void ReportSetAsideJournals()
+{
+    for (const storage::SetAsideJournal& journal : storage::TakeSetAsideJournals()) {
+        ShowMessage(QStringLiteral("Uložení souboru „%1“ bylo přerušeno a soubor se od té doby změnil, proto zůstal, "
+                                   "jak je. Text z doby před přerušeným uložením je v souboru „%2“.")
+                        .arg(text::FromPath(journal.file), text::FromPath(journal.kept)));
     }
 }
 

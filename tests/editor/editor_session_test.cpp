@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -41,6 +42,8 @@ public:
     bool AskYesNo(const std::string& text) override
     {
         said.push_back("? " + text);
+        if (whileAsked)
+            std::exchange(whileAsked, nullptr)();
         if (answers.empty()) {
             ADD_FAILURE() << "unexpected question: " << text;
             return false;
@@ -60,6 +63,8 @@ public:
 
     std::vector<std::string> said;
     std::deque<bool> answers;
+    // What happens elsewhere while the next question is open.
+    std::function<void()> whileAsked;
 };
 
 const std::string kCloseUnsaved = std::string("? ") + editor::kCloseUnsaved;
@@ -329,6 +334,26 @@ TEST_F(EditorSessionTest, ASaveThatWouldDropSomethingAsksOnceAndNamesIt)
     EXPECT_EQ(user.said,
         std::vector<std::string>{"? Uložením se ztratí:\n• řádky 1, 2, 3, 4, 5, … (celkem 12), které "
                                  "mají vyplněný jen jeden ze dvou textů\nPřesto uložit?"});
+}
+
+TEST_F(EditorSessionTest, ANewLessonWrittenElsewhereMeanwhileIsNeverReplaced)
+{
+    // While "Uložením se ztratí" is open, another copy of the program writes
+    // lesson 1: "Ano" must not replace it.
+    Reach(State::New);
+    user.answers = {true};
+    user.whileAsked = [this] { Put({{"1.slo", "theirs;jejich\r\n"}}); };
+    EXPECT_EQ(session.Button1Click("1", Rows({{"dog", "pes"}, {"half", ""}})), Saved::Stopped);
+    EXPECT_EQ(user.said,
+        (std::vector<std::string>{"? Uložením se ztratí:\n• řádek 2, který má vyplněný jen jeden text\nPřesto uložit?",
+            "Lekce už existuje"}));
+    EXPECT_EQ(OnDisk(), (Files{{"1.slo", "theirs;jejich\r\n"}}));
+    // The rows stay, with the number box free for another number.
+    EXPECT_TRUE(session.New());
+    EXPECT_TRUE(session.NumberEnabled());
+    user.said.clear();
+    EXPECT_EQ(session.Button1Click("2", Rows({{"dog", "pes"}, {"half", ""}})), Saved::Created);
+    EXPECT_EQ(OnDisk(), (Files{{"1.slo", "theirs;jejich\r\n"}, {"2.slo", "dog;pes\r\n"}}));
 }
 
 TEST_F(EditorSessionTest, Nacti)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "storage/AddCourse.h"
 #include "storage/CourseFolders.h"
 #include "storage/CourseList.h"
 
@@ -271,6 +272,121 @@ TEST_F(CourseList, NoFolderNoLessons)
         EXPECT_EQ(counts.words, 0) << course;
         EXPECT_EQ(counts.phrases, 0) << course;
     }
+}
+
+TEST(CourseName, AFolderOfTheDataFolderThatIsNotHidden)
+{
+    using Kind = storage::CourseNameFault::Kind;
+    const struct {
+        const char* name;
+        Kind kind;
+        char32_t character;
+    } cases[] = {
+        {"Kurz", Kind::None, 0},
+        {"Za\xC4\x8D\xC3\xADn\xC3\xA1me", Kind::None, 0}, // "Začínáme": no byte of it is a control
+        {"", Kind::None, 0}, {"Kurz.", Kind::None, 0}, {"../venku", Kind::Slash, U'/'},
+        {"Kurz/vnoreny", Kind::Slash, U'/'}, {".", Kind::DotName, 0}, {"..", Kind::DotName, 0},
+        {".skryty", Kind::Hidden, 0}, {"...", Kind::Hidden, 0}, {"a\tb", Kind::ControlCharacter, U'\t'},
+        {"a\x7f", Kind::ControlCharacter, 0x7F}, {"a\xC2\x85", Kind::ControlCharacter, 0x85}, // U+0085 in UTF-8
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const storage::CourseNameFault fault = storage::FindCourseNameFault(c.name);
+        EXPECT_EQ(fault.kind, c.kind);
+        EXPECT_EQ(static_cast<bool>(fault), c.kind != Kind::None);
+        EXPECT_EQ(fault.character, c.character);
+    }
+}
+
+// "Nový": each outcome, what it made and what dir.txt holds afterwards.
+TEST_F(CourseList, AddingACourseMakesItsFolderAndItsLineOrNeither)
+{
+    using Outcome = storage::AddedCourse::Outcome;
+    using storage::ListEncoding;
+    const std::string mark = "\xEF\xBB\xBF";
+    const storage::NewCourse skola{"\xC5\xA0kola", "\xC5\xA0kola", "\x8Akola"}; // "Škola"
+    const storage::NewCourse ostrov{"\xC3\x98ja", "\xC3\x98ja", std::nullopt};  // "Øja": no Windows-1250 bytes
+    struct Case {
+        const char* name;
+        std::string before; // dir.txt
+        storage::NewCourse course;
+        Names shown;
+        ListEncoding shownEncoding;
+        Outcome outcome;
+        std::string after; // dir.txt
+    };
+    const Case cases[] = {
+        {"Windows-1250 list", "A\r\n", skola, {"A", "B"}, ListEncoding::Windows1250, Outcome::Added,
+            "A\r\nB\r\n\x8Akola\r\n"},
+        {"UTF-8 list: UTF-8 again, mark and all", mark + "Za\xC4\x8D\xC3\xADn\xC3\xA1me\n", skola,
+            {"Za\xC4\x8D\xC3\xADn\xC3\xA1me"}, ListEncoding::Utf8, Outcome::Added,
+            mark + "Za\xC4\x8D\xC3\xADn\xC3\xA1me\r\n\xC5\xA0kola\r\n"},
+        {"no list yet", "", skola, {}, ListEncoding::Windows1250, Outcome::Added, "\x8Akola\r\n"},
+        {"a name Windows-1250 cannot hold", "A\r\n", ostrov, {"A"}, ListEncoding::Windows1250, Outcome::NotInEncoding,
+            "A\r\n"},
+        {"the same name in a UTF-8 list", mark + "A\r\n", ostrov, {"A"}, ListEncoding::Utf8, Outcome::Added,
+            mark + "A\r\n\xC3\x98ja\r\n"},
+        {"the list changed encoding since it was shown", mark + "A\r\n", skola, {"Star\xFD"}, ListEncoding::Windows1250,
+            Outcome::Added, mark + "A\r\n\xC5\xA0kola\r\n"},
+        {"a name that leaves the data folder", "A\r\n", {"../venku", "../venku", "../venku"}, {"A"},
+            ListEncoding::Windows1250, Outcome::BadName, "A\r\n"},
+        {"a folder there already", "A\r\n", {"A", "A", "A"}, {"A"}, ListEncoding::Windows1250, Outcome::NotCreated,
+            "A\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir here{TempDir::Chdir::Yes};
+        if (!c.before.empty())
+            WriteFile("dir.txt", c.before);
+        ASSERT_EQ(mkdir("A", 0777), 0);
+        const storage::AddedCourse added = storage::AddCourse("dir.txt", c.course, c.shown, c.shownEncoding);
+        EXPECT_EQ(added.outcome, c.outcome);
+        EXPECT_EQ(c.after.empty() ? std::string() : ReadFile("dir.txt"), c.after);
+        const bool made = c.outcome == Outcome::Added;
+        EXPECT_EQ(testsupport::Exists(c.course.folder), made || c.course.folder == "A");
+        if (made) {
+            EXPECT_EQ(added.names, storage::ReadCourseList("dir.txt"));
+        }
+        EXPECT_EQ(testsupport::Entries("."),
+            made ? (Names{"A", "dir.txt", c.course.folder}) : (c.before.empty() ? Names{"A"} : Names{"A", "dir.txt"}));
+    }
+    EXPECT_EQ(storage::AddCourse("dir.txt", {"..", "..", ".."}, {}, storage::ListEncoding::Windows1250).fault.kind,
+        storage::CourseNameFault::Kind::DotName);
+}
+
+TEST_F(CourseList, AddingACourseTakesTheFolderBackWhenTheListCannotBeWritten)
+{
+    WriteFile("dir.txt", "A\r\n");
+    chmod("dir.txt", 0444);
+    std::optional<StorageError> failure;
+    testsupport::WithoutRootOverride([&] {
+        failure = FailureOf([] {
+            storage::AddCourse("dir.txt", {"Novy", "Novy", "Novy"}, {"A"}, storage::ListEncoding::Windows1250);
+        });
+    });
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->code(), EACCES);
+    EXPECT_FALSE(testsupport::Exists("Novy"));
+    EXPECT_EQ(ReadFile("dir.txt"), "A\r\n");
+
+    // An unreadable list: raised before anything is made.
+    chmod("dir.txt", 0);
+    testsupport::WithoutRootOverride([&] {
+        failure = FailureOf([] {
+            storage::AddCourse("dir.txt", {"Novy", "Novy", "Novy"}, {"A"}, storage::ListEncoding::Windows1250);
+        });
+    });
+    ASSERT_TRUE(failure);
+    EXPECT_FALSE(testsupport::Exists("Novy"));
+}
+
+TEST(LessonLimit, TheCountOfTheKindChosenOrTheSmallerOfBoth)
+{
+    const storage::LessonCounts counts{7, 3};
+    EXPECT_EQ(storage::LessonLimit(counts, true, false), 7);
+    EXPECT_EQ(storage::LessonLimit(counts, false, true), 3);
+    EXPECT_EQ(storage::LessonLimit(counts, true, true), 3);
+    EXPECT_EQ(storage::LessonLimit({2, 5}, true, true), 2);
 }
 
 } // namespace

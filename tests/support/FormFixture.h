@@ -25,13 +25,18 @@ class FormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        widgets::SetDialogResponder([this](const widgets::DialogRequest& request) {
+        widgets::SetDialogResponder([this](const widgets::DialogRequest& request) -> widgets::DialogAnswer {
             shown.push_back(request);
-            if (request.kind != widgets::DialogKind::Question || answers.empty())
+            switch (request.kind) {
+            case widgets::DialogKind::Question:
+                return Next(answers, true);
+            case widgets::DialogKind::OpenFile:
+            case widgets::DialogKind::SaveFile:
+            case widgets::DialogKind::Text:
+                return Next(choices, widgets::DialogAnswer(false));
+            default:
                 return true;
-            const bool answer = answers.front();
-            answers.pop_front();
-            return answer;
+            }
         });
         speech::SetVoiceMaker([log = speechLog] { return std::make_unique<RecordingVoice>(log); });
     }
@@ -72,9 +77,23 @@ protected:
         TypeText(widget->focusProxy() ? widget->focusProxy() : widget, text);
     }
 
+    // The front of queue, taken from it; otherwise when it is empty.
+    template <class Answer>
+    static widgets::DialogAnswer Next(std::deque<Answer>& queue, widgets::DialogAnswer otherwise)
+    {
+        if (queue.empty())
+            return otherwise;
+        widgets::DialogAnswer answer = std::move(queue.front());
+        queue.pop_front();
+        return answer;
+    }
+
     TempDir dir{TempDir::Chdir::Yes};
     std::vector<widgets::DialogRequest> shown;
     std::deque<bool> answers; // for questions; messages are always confirmed
+    // For file and text dialogs, in turn: a QString is the file chosen or the
+    // text typed, false a cancel. When none is left, they are cancelled.
+    std::deque<widgets::DialogAnswer> choices;
     std::unique_ptr<TForm1> form;
     std::shared_ptr<SpeechLog> speechLog = std::make_shared<SpeechLog>();
 };

@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keys as the tests type them, shared by the widget and window tests.
+#include "support/QStringPrinting.h"
+
 #include <QApplication>
 #include <QString>
 #include <QTest>
 #include <QWidget>
-
-#include <ostream>
-
-// Readable texts in GoogleTest failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace testsupport {
 

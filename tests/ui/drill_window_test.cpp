@@ -625,7 +625,7 @@ TEST_F(DrillWindowTest, ContextMenuKeepsTheMarkedItemsAsNewLessons)
     EXPECT_TRUE(save->isEnabled());
     choose();
     EXPECT_EQ(Messages(widgets::DialogKind::Message),
-        std::vector<QString>{QStringLiteral("Uloženo jako lekce 2 (slovíčka) a 2 (fráze).")});
+        std::vector<QString>{QStringLiteral("Uloženo do kurzu kurz jako lekce 2 (slovíčka) a 2 (fráze).")});
     EXPECT_EQ(testsupport::ReadFile(File("kurz/2.slo")), kThreeFile); // in lesson and line order
     EXPECT_EQ(testsupport::ReadFile(File("kurz/2.fra")), "Good morning;Dobr\xE9 r\xE1no\r\n");
     EXPECT_EQ(form->st1->text(), QStringLiteral("2")); // counted again
@@ -646,9 +646,29 @@ TEST_F(DrillWindowTest, ContextMenuKeepsTheMarkedItemsAsNewLessons)
     const bool phrase = Form3->Session().Pool().CurrentItem()->kind == storage::LessonKind::Phrases;
     rightClick(Form3);
     choose();
-    EXPECT_EQ(Messages(widgets::DialogKind::Message), std::vector<QString>{QStringLiteral("Uloženo jako lekce 3.")});
+    EXPECT_EQ(Messages(widgets::DialogKind::Message),
+        std::vector<QString>{QStringLiteral("Uloženo do kurzu kurz jako lekce 3.")});
     EXPECT_EQ((phrase ? form->ST2 : form->st1)->text(), QStringLiteral("3"));
     EXPECT_EQ((phrase ? form->st1 : form->ST2)->text(), QStringLiteral("2"));
+}
+
+TEST_F(DrillWindowTest, MarkedItemsStayWithTheDrillsCourseWhateverTheBoxHoldsNow)
+{
+    MakeCourse({{"1.slo", "dog;pes\r\n"}});
+    StartDrill();
+    Char(' ');
+    Char(' ');
+    // A course name half typed in the main window meanwhile.
+    form->CB1->setFocus();
+    form->CB1->lineEdit()->selectAll();
+    testsupport::TypeText(form->CB1->lineEdit(), QStringLiteral("Ji"));
+    ASSERT_EQ(form->CB1->currentText(), QStringLiteral("Ji"));
+    Form3->SaveMarkedAction()->trigger();
+    EXPECT_EQ(Messages(widgets::DialogKind::Message),
+        std::vector<QString>{QStringLiteral("Uloženo do kurzu kurz jako lekce 2.")});
+    EXPECT_EQ(testsupport::ReadFile(File("kurz/2.slo")), "dog;pes\r\n");
+    EXPECT_FALSE(testsupport::Exists(File("Ji")));
+    EXPECT_EQ(form->st1->text(), QStringLiteral("0")); // the main window counts the box's course
 }
 
 } // namespace

@@ -12,11 +12,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 
@@ -248,6 +251,77 @@ TEST_F(MainWindowTest, NewCourseCases)
     EXPECT_EQ(ReadFile(File("dir.txt")), "Listed\r\nGone\r\nGone\r\nNov\xe1\r\n");
     EXPECT_EQ(form->CB1->currentText(), QString::fromUtf8("Nová"));
     EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(MainWindowTest, AListWithAByteOrderMarkIsUtf8AndStaysSo)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string zacinam = "Za\xC4\x8D\xC3\xADn\xC3\xA1me"; // "Začínáme" in UTF-8
+    WriteFile(File("dir.txt"), mark + zacinam + "\r\n");
+    MakeCourse(zacinam, {"1.slo", "2.slo", "1.fra"});
+    Start();
+    EXPECT_EQ(ListedCourses(), QStringList{QStringLiteral("Začínáme")});
+    EXPECT_EQ(form->CB1->currentText(), QStringLiteral("Začínáme"));
+    EXPECT_EQ(Counts(), std::make_pair(QString("2"), QString("1")));
+
+    // A name Windows-1250 has no bytes for is typed and listed, in UTF-8.
+    form->CB1->lineEdit()->clear();
+    Type(form->CB1, QStringLiteral("Škola Øja"));
+    QTest::mouseClick(form->Button6, Qt::LeftButton);
+    EXPECT_EQ(ReadFile(File("dir.txt")), mark + zacinam + "\r\n\xC5\xA0kola \xC3\x98ja\r\n");
+    EXPECT_TRUE(fs::is_directory(File("\xC5\xA0kola \xC3\x98ja")));
+    EXPECT_EQ(ListedCourses(), (QStringList{QStringLiteral("Začínáme"), QStringLiteral("Škola Øja")}));
+    EXPECT_TRUE(shown.empty());
+
+    // The list rewritten in Windows-1250 meanwhile: such a name is refused
+    // at "Nový", and nothing is made.
+    WriteFile(File("dir.txt"), "A\r\n");
+    form->CB1->lineEdit()->clear();
+    Type(form->CB1, QStringLiteral("Øja"));
+    QTest::mouseClick(form->Button6, Qt::LeftButton);
+    EXPECT_EQ(Messages(widgets::DialogKind::Message),
+        std::vector<QString>{QStringLiteral("Kurz „Øja“ nelze vytvořit: seznam kurzů dir.txt je v kódování "
+                                            "Windows-1250, které znak „Ø“ (U+00D8) nezná.")});
+    EXPECT_EQ(ReadFile(File("dir.txt")), "A\r\n");
+    EXPECT_FALSE(Exists(File("\xC3\x98ja")));
+    EXPECT_TRUE(form->Button6->isEnabled());
+}
+
+TEST_F(MainWindowTest, ACourseNameThatIsNoFolderOfTheDataFolderIsRefused)
+{
+    WriteFile(File("dir.txt"), "A\r\n../venku\r\n");
+    Start();
+    EXPECT_EQ(ListedCourses(), (QStringList{"A", "../venku"})); // still shown
+    const struct {
+        const char* name;
+        QString reason;
+    } cases[] = {
+        {"../venku", QStringLiteral("název nesmí obsahovat znak „/“, kurz je jedna složka v datové složce.")},
+        {"A/vnoreny", QStringLiteral("název nesmí obsahovat znak „/“, kurz je jedna složka v datové složce.")},
+        {"..", QStringLiteral("název nesmí být „.“ ani „..“, kurz je jedna složka v datové složce.")},
+        {".skryty", QStringLiteral("název nesmí začínat tečkou, skryté složky patří programu.")},
+    };
+    const auto entries = testsupport::Entries(dir.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        form->CB1->lineEdit()->clear();
+        Type(form->CB1, name);
+        shown.clear();
+        QTest::mouseClick(form->Button6, Qt::LeftButton);
+        EXPECT_TRUE(form->Button6->isEnabled());
+        // Nor does a drill or the editor use it.
+        QTest::mouseClick(form->Button5, Qt::LeftButton);
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        const QString unusable = QStringLiteral("Název kurzu „%1“ nelze použít: %2").arg(name, c.reason);
+        EXPECT_EQ(Messages(widgets::DialogKind::Message),
+            (std::vector<QString>{QStringLiteral("Kurz „%1“ nelze vytvořit: %2").arg(name, c.reason), unusable,
+                unusable}));
+        EXPECT_FALSE(Form3->isVisible());
+        EXPECT_FALSE(Form2->isVisible());
+        EXPECT_EQ(ReadFile(File("dir.txt")), "A\r\n../venku\r\n");
+        EXPECT_EQ(testsupport::Entries(dir.path()), entries);
+    }
 }
 
 TEST_F(MainWindowTest, NewCourseWithEmptyBoxCreatesNothing)
@@ -543,6 +617,44 @@ TEST_F(MainWindowTest, AboutBoxIsCentredAndHidesOnOk)
     QTest::mouseClick(form->Button7, Qt::LeftButton);
     AboutBox->close();
     EXPECT_FALSE(AboutBox->isVisible());
+}
+
+TEST_F(MainWindowTest, ContextMenuOpensByRightClickAndKeysOnceItHoldsACommand)
+{
+    Start();
+    QMenu* menu = form->ContextMenu();
+    ASSERT_NE(menu, nullptr);
+    const auto rightClick = [&] {
+        const QPoint at = form->Label2->mapTo(form.get(), form->Label2->rect().center());
+        QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, at);
+    };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"right click", rightClick},
+        {"Shift+F10", [&] { testsupport::PressKey(form->focusWidget(), Qt::Key_F10, Qt::ShiftModifier); }},
+        {"Menu key", [&] { testsupport::PressKey(form->focusWidget(), Qt::Key_Menu); }},
+    };
+    // Empty, it is not shown.
+    for (const auto& [name, open] : ways) {
+        SCOPED_TRACE(name);
+        open();
+        EXPECT_FALSE(menu->isVisible());
+    }
+    QAction* command = menu->addAction(QStringLiteral("Příkaz"));
+    for (const auto& [name, open] : ways) {
+        SCOPED_TRACE(name);
+        open();
+        EXPECT_TRUE(menu->isVisible());
+        menu->hide();
+    }
+    // Over the course box's text, its own editing menu comes instead.
+    form->CB1->lineEdit()->setFocus();
+    testsupport::PressKey(form->CB1->lineEdit(), Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_FALSE(menu->isVisible());
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    command->setVisible(false);
+    rightClick();
+    EXPECT_FALSE(menu->isVisible());
 }
 
 } // namespace

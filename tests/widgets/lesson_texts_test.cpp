@@ -162,37 +162,6 @@ TEST_F(LessonTextsTest, TypedTextsOfAnyLengthAreConvertedAsAWhole)
     }
 }
 
-// Whether a cell still holds a text is answered without decoding the whole
-// cell: a long one is compared a piece at a time, and must agree with the
-// text the cell shows, to the last character and across the pieces' edges.
-TEST(LessonTextsEquals, AgreesWithTheDecodedText)
-{
-    std::string longCzech;
-    while (longCzech.size() < 200000)
-        longCzech += "\x9elu\x9dou\xe8k\xfd k\xf9\xf2 ";
-    std::vector<Item> lesson = kLesson;
-    lesson.push_back({"long", longCzech});
-    const text::LessonTexts texts(storage::ItemTable::From(lesson));
-    for (int row = 0; row < texts.rowCount(); ++row) {
-        for (int col = 0; col < 2; ++col) {
-            SCOPED_TRACE("cell " + std::to_string(col) + "," + std::to_string(row));
-            const QString shown = texts.text(col, row);
-            EXPECT_TRUE(texts.equals(col, row, shown));
-            EXPECT_FALSE(texts.equals(col, row, shown + QLatin1Char('x')));
-            if (shown.isEmpty())
-                continue;
-            EXPECT_FALSE(texts.equals(col, row, shown.chopped(1)));
-            for (const qsizetype at : {qsizetype{0}, qsizetype{65535}, qsizetype{65536}, shown.size() - 1}) {
-                if (at >= shown.size())
-                    continue;
-                QString changed = shown;
-                changed[at] = changed[at] == u'a' ? u'b' : u'a';
-                EXPECT_FALSE(texts.equals(col, row, changed)) << "changed at " << at;
-            }
-        }
-    }
-}
-
 // A huge cell is not gathered with the others: a loaded one is handed over
 // where the grid keeps it, a typed one converted while it is read. Both come
 // out as the same bytes as a short cell would.

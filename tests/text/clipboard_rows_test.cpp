@@ -2,7 +2,7 @@
 // Clipboard text to editor rows and back: separators, quoted fields, line
 // ends, and the first row that refuses the whole paste.
 #include "text/ClipboardRows.h"
-#include "support/GuiHelpers.h"
+#include "support/QStringPrinting.h"
 
 #include <gtest/gtest.h>
 
