@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,9 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" LEXIDRIL_TEST_SUPPORT "/screen-1600x1200.json");
     qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
+    // Settings of this run only, never the user's.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
