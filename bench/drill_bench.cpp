@@ -5,19 +5,26 @@
 //   against the storage floor: ReadLessonItems of the same 1,000 files into
 //   one table;
 //   ShuffleOrder at 10,000 / 100,000 / 1,000,000 items (linear: 10x the items,
-//   about 10x the time).
+//   about 10x the time);
+//   CheckAnswer of a wrong answer of 100 letters against the floor of any
+//   alignment, a bare two-row Levenshtein distance of the same texts; and of
+//   texts of 1,000 and 10,000 letters with nothing alike (10x the letters,
+//   about the same time: only the first 1,000 are aligned letter by letter).
 // The course is generated in a temporary folder, removed at exit.
 #include "bench/BenchFolder.h"
+#include "drill/AnswerCheck.h"
 #include "drill/QuestionPool.h"
 #include "storage/LessonFiles.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -104,6 +111,61 @@ BENCHMARK(BM_ShuffleOrder)
     ->Arg(10000000)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
+
+// Two texts of n letters that share about every other one.
+std::pair<std::string, std::string> TypedPair(std::size_t n)
+{
+    std::string expected, typed;
+    std::uint32_t x = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        x = x * 1103515245u + 12345u;
+        expected.push_back(static_cast<char>('a' + (x >> 16) % 26));
+        typed.push_back(x >> 30 ? expected.back() : static_cast<char>('a' + (x >> 8) % 26));
+    }
+    return {expected, typed};
+}
+
+void BM_CheckAnswer(benchmark::State& state)
+{
+    const auto [expected, typed] = TypedPair(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drill::CheckAnswer(expected, typed));
+    if (drill::CheckAnswer(expected, typed).outcome != drill::TypedOutcome::Wrong)
+        state.SkipWithError("the texts should differ");
+}
+BENCHMARK(BM_CheckAnswer)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The least an edit distance costs: the bare two-row table, no folding, no
+// alternatives, no way back through it.
+void BM_LevenshteinFloor(benchmark::State& state)
+{
+    const auto [a, b] = TypedPair(static_cast<std::size_t>(state.range(0)));
+    std::vector<std::uint16_t> row(b.size() + 1), next(b.size() + 1);
+    for (auto _ : state) {
+        for (std::size_t j = 0; j <= b.size(); ++j)
+            row[j] = static_cast<std::uint16_t>(j);
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            next[0] = static_cast<std::uint16_t>(i);
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                const int best = std::min(std::min(row[j], next[j - 1]) + 1, row[j - 1] + (a[i - 1] != b[j - 1]));
+                next[j] = static_cast<std::uint16_t>(best);
+            }
+            std::swap(row, next);
+        }
+        benchmark::DoNotOptimize(row[b.size()]);
+    }
+}
+BENCHMARK(BM_LevenshteinFloor)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void BM_CheckLongAnswer(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const std::string expected(n, 'a');
+    const std::string typed(n, 'b');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drill::CheckAnswer(expected, typed));
+}
+BENCHMARK(BM_CheckLongAnswer)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -19,6 +19,8 @@ DrillSession::DrillSession(RandomEngine& random)
 void DrillSession::BuildPool(const PoolOptions& options, Direction direction)
 {
     pool_.BuildPool(options);
+    firstPass_ = true;
+    firstTyped_.assign(static_cast<std::size_t>(pool_.RowCount()), std::nullopt);
     ShowItem(direction);
 }
 
@@ -26,6 +28,8 @@ void DrillSession::ShowItem(Direction direction)
 {
     highlighted_ = false;
     FRevealed = 0;
+    checked_.reset();
+    typed_.clear();
     const std::optional<PoolRow> item = pool_.CurrentItem();
     question_ = item ? (direction == Direction::Czech ? item->czech : item->english) : std::string_view();
     answer_.clear();
@@ -50,10 +54,46 @@ void DrillSession::RevealOrMark(Direction direction)
     nextEnabled_ = true;
 }
 
+void DrillSession::CheckTyped(const std::string& typed, Direction direction)
+{
+    if (FRevealed != 0)
+        return;
+    const std::optional<PoolRow> item = pool_.CurrentItem();
+    answer_ = item ? (direction == Direction::Czech ? item->english : item->czech) : std::string_view();
+    typed_ = typed;
+    checked_ = CheckAnswer(answer_, typed_);
+    if (item) {
+        const std::int32_t row = pool_.CurrentRow();
+        if (checked_->outcome == TypedOutcome::Wrong) {
+            pool_.SetMark(row, true);
+            highlighted_ = true;
+        }
+        if (firstPass_) {
+            std::optional<TypedOutcome>& first = firstTyped_[static_cast<std::size_t>(row - 1)];
+            if (!first)
+                first = checked_->outcome;
+        }
+    }
+    FRevealed = 1;
+    nextEnabled_ = true;
+}
+
+std::optional<TypedOutcome> DrillSession::TypedOutcomeAt(std::int32_t r) const
+{
+    if (!firstPass_ || r < 1 || r > static_cast<std::int32_t>(firstTyped_.size()))
+        return std::nullopt;
+    return firstTyped_[static_cast<std::size_t>(r - 1)];
+}
+
 bool DrillSession::NextItem(Direction direction)
 {
     if (!nextEnabled_)
         return false;
+    if (pool_.Current() >= pool_.Count()) {
+        // The pass ends here: the repeat pass renumbers the rows.
+        firstPass_ = false;
+        firstTyped_.clear();
+    }
     const bool ended = !pool_.StepForward();
     ShowItem(direction);
     return ended;

@@ -4,9 +4,11 @@
 // window here: the drill window holds one DrillSession and renders it.
 //
 // Texts are the lesson files' bytes (Windows-1250) as they stand.
+#include "drill/AnswerCheck.h"
 #include "drill/QuestionPool.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ enum class Direction {
 //   next button, right arrow, d   if (NextItem(direction)) hide the window
 //   previous button, left, p      PrevItem(direction)
 //   speak button                  speak SpeechText() unless it is empty
+//
+//   typed answers, Enter          CheckTyped(typed, direction) while the answer is hidden
 //
 //   context menu                  SaveMarkedAsLessons(course, counts), while CanSaveMarked()
 //
@@ -59,6 +63,26 @@ public:
     // Enables the next button.
     void RevealOrMark(Direction direction);
 
+    // Typed answers: while the answer is hidden, checks typed (Windows-1250)
+    // against the answer side (by the direction given now, see CheckAnswer)
+    // and reveals it as RevealOrMark does. A wrong answer (an empty one too)
+    // sets the item's repeat mark and the yellow colour; right and nearly
+    // right leave the item unmarked. Later calls on the same showing do
+    // nothing: RevealOrMark then marks and unmarks as usual.
+    void CheckTyped(const std::string& typed, Direction direction);
+
+    // The check of the answer on show, when it was revealed by CheckTyped;
+    // nullopt otherwise. Typed() is what was typed (Windows-1250).
+    const std::optional<AnswerCheck>& Checked() const { return checked_; }
+    const std::string& Typed() const { return typed_; }
+
+    // How pool row r was first answered by typing during the first pass of
+    // this drill: nullopt when it was not typed (revealed as a flash card,
+    // or not reached), and for every row once the first pass has ended (the
+    // repeat pass renumbers the rows). Whether the item is marked now is
+    // Pool().Row(r).marked.
+    std::optional<TypedOutcome> TypedOutcomeAt(std::int32_t r) const;
+
     // Steps forward (only while NextEnabled()). Past the last position the
     // pass ends (QuestionPool::StepForward); then the next item (or, when
     // nothing was kept, the empty order) is shown. True when the drill has ended and the
@@ -73,6 +97,7 @@ public:
     const std::string& Answer() const { return answer_; }     // st2
     bool AnswerHighlighted() const { return highlighted_; }   // st2 yellow, else button face
     bool NextEnabled() const { return nextEnabled_; }         // BitBtn2
+    bool Revealed() const { return FRevealed != 0; }          // the answer of the item on show is out
     // Counters st3 (FCurrent) and st4 (the count); empty until the first ShowItem.
     const std::string& PositionText() const { return positionText_; }
     const std::string& CountText() const { return countText_; }
@@ -116,6 +141,11 @@ private:
     std::string answer_;
     std::string positionText_;
     std::string countText_;
+    std::optional<AnswerCheck> checked_;
+    std::string typed_;
+    // The first typed outcome of each pool row, while the first pass lasts.
+    bool firstPass_ = false;
+    std::vector<std::optional<TypedOutcome>> firstTyped_;
 };
 
 } // namespace drill

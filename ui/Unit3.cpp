@@ -18,8 +18,10 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 
 #include <algorithm>
 
@@ -39,6 +41,23 @@ constexpr int kSmallestLinePoints = 8;
 
 // The lines are this much narrower than the window's outer width.
 constexpr int kLineInset = 15;
+
+// How a typed answer went.
+const QColor kRightColor(0, 128, 0);
+const QColor kNearlyColor(214, 110, 0);
+const QColor kWrongColor(204, 0, 0);
+
+// The answer line shows at most this much of a checked text; the rest would
+// lie beyond its right edge anyway.
+constexpr std::size_t kShownLetters = 300;
+
+// "Psát odpověď", kept in the user's configuration folder.
+const QString kTypedModeKey = QStringLiteral("drill/typedAnswers");
+
+QSettings Settings()
+{
+    return QSettings(QStringLiteral("lexidril"), QStringLiteral("lexidril"));
+}
 
 QPushButton* MakePictureButton(QPushButton* button, const QPixmap& picture, const char* name, const QRect& geometry)
 {
@@ -69,6 +88,10 @@ TForm3::TForm3(QWidget* owner)
             return false;
         if (widgets::OpenContextMenuByKey(this, event))
             return true;
+        // Letters, the space bar and the arrows are the answer's being
+        // typed; Enter checks it.
+        if (focusWidget() == FAnswerInput && event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+            return false;
         // Arrows are seen as keys, letters and the space bar as the
         // characters typed.
         return FormKeyDown(event) || FormKeyPress(event);
@@ -126,6 +149,17 @@ void TForm3::CreateControls()
     FContextMenu->setObjectName(QStringLiteral("ContextMenu"));
     FSaveMarked = FContextMenu->addAction(QStringLiteral("Uložit označené jako novou lekci"));
     OnEvent(FSaveMarked, &QAction::triggered, this, &TForm3::SaveMarkedClick);
+    FTypedMode = FContextMenu->addAction(QStringLiteral("Psát odpověď"));
+    FTypedMode->setCheckable(true);
+    FTypedMode->setChecked(Settings().value(kTypedModeKey, false).toBool());
+    OnEvent(FTypedMode, &QAction::triggered, this, &TForm3::TypedModeClick);
+
+    // Over the answer line, in its place, size and font.
+    FAnswerInput = new QLineEdit(this);
+    FAnswerInput->setObjectName(QStringLiteral("AnswerInput"));
+    FAnswerInput->setAccessibleName(QStringLiteral("Napiš odpověď"));
+    FAnswerInput->setContextMenuPolicy(Qt::NoContextMenu); // the window's menu, not the editing one
+    FAnswerInput->hide();
 }
 
 // --- Size
@@ -140,7 +174,7 @@ void TForm3::FitToControls()
     QRect box;
     int rest = 0; // right edge of everything but the two lines
     for (QWidget* control : controls) {
-        if (control->isHidden())
+        if (control->isHidden() || control == FAnswerInput)
             continue;
         box |= control->geometry();
         if (control != ST1 && control != st2)
@@ -154,14 +188,15 @@ void TForm3::FitToControls()
     const int frame = frameGeometry().width() - width();
     const int line = std::max(0, std::min(rest, rest + frame - kLineInset));
     for (QWidget* control : controls)
-        if (!control->isHidden())
+        if (!control->isHidden() && control != FAnswerInput)
             control->move(control->pos() - shift);
     ST1->resize(line, ST1->height());
     st2->resize(line, st2->height());
+    FAnswerInput->setGeometry(st2->geometry());
 
     QRect fitted;
     for (QWidget* control : controls)
-        if (!control->isHidden())
+        if (!control->isHidden() && control != FAnswerInput)
             fitted |= control->geometry();
     const QSize size(fitted.right() + 1, fitted.bottom() + 1);
     if (minimumSize() != size || maximumSize() != size)
@@ -197,6 +232,8 @@ void TForm3::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     FormResize();
+    if (FAnswerInput->isVisible())
+        FAnswerInput->setFocus();
 }
 
 void TForm3::closeEvent(QCloseEvent* event)
@@ -235,6 +272,7 @@ void TForm3::BuildPool(const drill::PoolOptions& options, DirectionSource direct
     FSession.BuildPool(options, direction ? direction() : drill::Direction::Czech);
     FCourse = options.course;
     FDirection = std::move(direction);
+    FAnswerInput->clear();
     Render();
 }
 
@@ -247,6 +285,7 @@ void TForm3::RevealOrMark()
 void TForm3::NextItem()
 {
     const bool ended = FSession.NextItem(Direction());
+    FAnswerInput->clear();
     Render();
     if (ended)
         close();
@@ -255,6 +294,15 @@ void TForm3::NextItem()
 void TForm3::PrevItem()
 {
     FSession.PrevItem(Direction());
+    FAnswerInput->clear();
+    Render();
+}
+
+void TForm3::CheckTyped()
+{
+    // Composed as one character each where Windows-1250 has one.
+    const QString typed = FAnswerInput->text().normalized(QString::NormalizationForm_C);
+    FSession.CheckTyped(text::ToAnsi(typed), Direction());
     Render();
 }
 
@@ -267,9 +315,27 @@ void TForm3::Render()
     ST1->setFittedLine(question, kSmallestLinePoints);
     ST1->setAccessibleDescription(question);
     const QString answer = text::FromAnsi(FSession.Answer());
-    const bool revealed = !answer.isEmpty() && st2->accessibleDescription() != answer;
-    st2->setFittedLine(answer, kSmallestLinePoints);
-    st2->setAccessibleDescription(answer);
+    QString description = answer;
+    if (const std::optional<drill::AnswerCheck>& check = FSession.Checked()) {
+        ShowCheck(*check);
+        const QString typed = text::FromAnsi(FSession.Typed());
+        switch (check->outcome) {
+        case drill::TypedOutcome::Right:
+            description = QStringLiteral("Správně: %1").arg(answer);
+            break;
+        case drill::TypedOutcome::Nearly:
+            description = QStringLiteral("Skoro: %1, napsáno %2").arg(answer, typed);
+            break;
+        case drill::TypedOutcome::Wrong:
+            description = QStringLiteral("Špatně: %1, napsáno %2").arg(answer, typed);
+            break;
+        }
+    } else {
+        st2->setTextFormat(Qt::PlainText);
+        st2->setFittedLine(answer, kSmallestLinePoints);
+    }
+    const bool revealed = !answer.isEmpty() && st2->accessibleDescription() != description;
+    st2->setAccessibleDescription(description);
     if (revealed) {
         // Screen readers announce the answer as soon as it shows.
         QAccessibleEvent event(st2, QAccessible::Alert);
@@ -279,6 +345,98 @@ void TForm3::Render()
     st3->setFittedText(QString::fromStdString(FSession.PositionText()));
     st4->setFittedText(QString::fromStdString(FSession.CountText()));
     BitBtn2->setEnabled(FSession.NextEnabled());
+    ShowInput();
+}
+
+namespace {
+
+QString HtmlOf(const std::string& bytes)
+{
+    return text::FromAnsi(bytes).toHtmlEscaped().replace(u' ', QStringLiteral("&nbsp;"));
+}
+
+// The text, at most kShownLetters of it, with the flagged letters between
+// open and close.
+QString MarkedHtml(const std::string& text, const std::vector<bool>& flagged, const QString& open, const QString& close)
+{
+    const std::size_t shown = std::min(text.size(), kShownLetters);
+    const auto isFlagged = [&](std::size_t i) { return i < flagged.size() && flagged[i]; };
+    QString html;
+    for (std::size_t from = 0; from < shown;) {
+        const bool marked = isFlagged(from);
+        std::size_t to = from + 1;
+        while (to < shown && isFlagged(to) == marked)
+            ++to;
+        const QString run = HtmlOf(text.substr(from, to - from));
+        html += marked ? open + run + close : run;
+        from = to;
+    }
+    if (text.size() > shown)
+        html += u'…';
+    return html;
+}
+
+} // namespace
+
+// A typed answer, checked: right in green; nearly right in orange after
+// "Skoro"; wrong with the differing letters in red and what was typed small
+// after it. The design's font is bold throughout, so the letters that differ
+// stand out as the only bold ones.
+void TForm3::ShowCheck(const drill::AnswerCheck& check)
+{
+    const std::string& expected = FSession.Answer();
+    const std::string& typed = FSession.Typed();
+    // The font is fitted to the whole line, as for a plain answer.
+    QString plain = text::FromAnsi(expected);
+    if (check.outcome == drill::TypedOutcome::Nearly)
+        plain.prepend(QStringLiteral("Skoro "));
+    else if (check.outcome == drill::TypedOutcome::Wrong)
+        plain += QStringLiteral("  ") + text::FromAnsi(typed);
+    st2->setTextFormat(Qt::PlainText);
+    st2->setFittedLine(plain, kSmallestLinePoints);
+    // In the font fitted above.
+    const QString bold = QStringLiteral("<b>");
+    const QString boldEnd = QStringLiteral("</b>");
+    QString html;
+    switch (check.outcome) {
+    case drill::TypedOutcome::Right:
+        html = QStringLiteral("<span style=\"color:%1\">%2</span>")
+                   .arg(kRightColor.name(), MarkedHtml(expected, {}, bold, boldEnd));
+        break;
+    case drill::TypedOutcome::Nearly:
+        html = QStringLiteral("<span style=\"color:%1; font-weight:normal\">Skoro&nbsp;%2</span>")
+                   .arg(kNearlyColor.name(), MarkedHtml(expected, check.differing, bold, boldEnd));
+        break;
+    case drill::TypedOutcome::Wrong: {
+        const QString red = QStringLiteral("<b style=\"color:%1\">").arg(kWrongColor.name());
+        const int small = std::max(8, QFontInfo(st2->font()).pixelSize() * 3 / 4);
+        html = QStringLiteral("<span style=\"font-weight:normal\">%1&nbsp;&nbsp;<span style=\"font-size:%2px\">"
+                              "%3</span></span>")
+                   .arg(MarkedHtml(expected, check.differing, red, boldEnd), QString::number(small),
+                       MarkedHtml(typed, {}, bold, boldEnd));
+        break;
+    }
+    }
+    st2->setTextFormat(Qt::RichText);
+    st2->setText(html);
+}
+
+// While a typed answer is awaited, the input line lies over the answer line
+// and has the focus; once the answer is out it goes, and the focus with it
+// to the next button.
+void TForm3::ShowInput()
+{
+    const bool typing = FTypedMode->isChecked() && !FSession.Revealed();
+    if (typing) {
+        FAnswerInput->show(); // made last, so it lies over st2
+        FAnswerInput->setFocus();
+    } else if (!FAnswerInput->isHidden()) {
+        const bool hadFocus = focusWidget() == FAnswerInput;
+        FAnswerInput->hide();
+        FAnswerInput->clear();
+        if (hadFocus)
+            BitBtn2->setFocus();
+    }
 }
 
 // --- Events
@@ -310,6 +468,12 @@ void TForm3::BitBtn3Click()
         return;
     }
     FVoice->Speak(text::FromAnsi(english).toStdString());
+}
+
+void TForm3::TypedModeClick()
+{
+    Settings().setValue(kTypedModeKey, FTypedMode->isChecked());
+    ShowInput();
 }
 
 namespace {
@@ -395,6 +559,16 @@ bool TForm3::FormKeyDown(QKeyEvent* event)
         return true;
     case Qt::Key_Right:
         NextItem();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Typed answers only: Enter checks, and on a checked card goes on.
+        if (!FTypedMode->isChecked())
+            return false;
+        if (FAnswerInput->isVisible())
+            CheckTyped();
+        else
+            NextItem();
         return true;
     default:
         return false;

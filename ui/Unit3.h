@@ -5,6 +5,11 @@
 // toggles the item's repeat mark; the buttons and keys step through the drill
 // order. The pool, the order, the passes and what the card shows live in
 // drill::DrillSession; the window is handed its options and renders it.
+//
+// With "Psát odpověď" checked in its context menu (remembered in the
+// settings), the answer is typed into an input line in the answer line's
+// place and checked with Enter (drill::CheckAnswer); the answer line then
+// shows how it went, and the drill goes on as a flash card.
 #include "drill/DrillSession.h"
 
 #include <QWidget>
@@ -16,6 +21,7 @@
 
 class QAction;
 class QKeyEvent;
+class QLineEdit;
 class QMenu;
 class QPushButton;
 namespace speech {
@@ -62,6 +68,9 @@ public:
     // The context menu and its command "Uložit označené jako novou lekci".
     QMenu* ContextMenu() const { return FContextMenu; }
     QAction* SaveMarkedAction() const { return FSaveMarked; }
+    // The checkable command "Psát odpověď", and the input line it brings.
+    QAction* TypedModeAction() const { return FTypedMode; }
+    QLineEdit* AnswerInput() const { return FAnswerInput; }
 
 signals:
     // Lessons were written into the drill's course (also when a later one
@@ -82,7 +91,10 @@ private:
     void RevealOrMark();
     void NextItem();
     void PrevItem();
+    void CheckTyped();
     void Render();
+    void ShowCheck(const drill::AnswerCheck& check);
+    void ShowInput();
 
     void FormCreate();
     void FormResize();
@@ -93,6 +105,7 @@ private:
     void BitBtn2Click();
     void BitBtn3Click();
     void SaveMarkedClick();
+    void TypedModeClick();
     drill::Direction Direction() const;
 
     drill::DrillSession FSession;          // the pool, FOrder, FCurrent and FRevealed
@@ -102,6 +115,8 @@ private:
     widgets::KeyPreview* FKeyPreview = nullptr;
     QMenu* FContextMenu = nullptr;
     QAction* FSaveMarked = nullptr;
+    QAction* FTypedMode = nullptr;
+    QLineEdit* FAnswerInput = nullptr; // over st2, while a typed answer is awaited
 };
 
 extern TForm3* Form3;

@@ -347,3 +347,108 @@ TEST_F(DrillSessionTest, SavingMarkedItemsWritesNoLessonWithoutACompleteItem)
     EXPECT_EQ(again.phrases, 0);
     EXPECT_EQ(testsupport::Entries(gone), (std::vector<std::string>{"1.slo", "2.slo"}));
 }
+
+// --- Typed answers
+
+namespace {
+
+class TypedAnswerTest : public DrillSessionTest {
+protected:
+    // The English side of each Czech question of the lesson below.
+    const std::map<std::string, std::string> english{{"k\xF9\xF2", "horse"}, {"d\xF9m", "house"}, {"my\x9A", "mouse"}};
+
+    void StartThree()
+    {
+        course.Lesson("1.slo", "horse;k\xF9\xF2\r\nhouse;d\xF9m\r\nmouse;my\x9A\r\n");
+        session.BuildPool(course.Range(1, 1), Direction::Czech);
+    }
+    std::string Expected() const { return english.at(session.Question()); }
+    void Type(const std::string& typed) { session.CheckTyped(typed, Direction::Czech); }
+    void Flip() { session.RevealOrMark(Direction::Czech); }
+    bool Step() { return session.NextItem(Direction::Czech); }
+    bool Marked() const { return session.Pool().CurrentItem()->marked; }
+    std::optional<drill::TypedOutcome> Recorded() const { return session.TypedOutcomeAt(session.Pool().CurrentRow()); }
+};
+
+} // namespace
+
+TEST_F(TypedAnswerTest, EachOutcomeRevealsAndOnlyAWrongOneMarks)
+{
+    using drill::TypedOutcome;
+    struct Case {
+        std::string typed;
+        TypedOutcome outcome;
+        bool marked;
+    };
+    StartThree();
+    for (int i = 0; i < 3; ++i) {
+        const std::string expected = Expected();
+        const Case c = i == 0 ? Case{expected, TypedOutcome::Right, false}
+            : i == 1          ? Case{"x" + expected.substr(1), TypedOutcome::Nearly, false}
+                              : Case{"", TypedOutcome::Wrong, true};
+        SCOPED_TRACE(expected + " / " + c.typed);
+        Type(c.typed);
+        EXPECT_EQ(session.Answer(), expected);
+        ASSERT_TRUE(session.Checked());
+        EXPECT_EQ(session.Checked()->outcome, c.outcome);
+        EXPECT_EQ(session.Typed(), c.typed);
+        EXPECT_EQ(Marked(), c.marked);
+        EXPECT_EQ(session.AnswerHighlighted(), c.marked);
+        EXPECT_TRUE(session.NextEnabled());
+        EXPECT_EQ(Recorded(), c.outcome);
+
+        // Checked once: typing again changes nothing, and the space bar
+        // toggles the mark as on any revealed card.
+        Type("");
+        EXPECT_EQ(session.Checked()->outcome, c.outcome);
+        Flip();
+        EXPECT_EQ(Marked(), !c.marked);
+        Flip();
+        EXPECT_EQ(Marked(), c.marked);
+        EXPECT_EQ(Recorded(), c.outcome);
+        Step();
+    }
+}
+
+TEST_F(TypedAnswerTest, TheFirstPassKeepsEachItemsFirstTypedOutcome)
+{
+    using drill::TypedOutcome;
+    StartThree();
+    const std::int32_t first = session.Pool().CurrentRow();
+    Type("nothing like it");
+    EXPECT_EQ(Recorded(), TypedOutcome::Wrong);
+    Step();
+    const std::int32_t second = session.Pool().CurrentRow();
+    Flip(); // a flash card: nothing typed
+    EXPECT_FALSE(Recorded());
+    EXPECT_FALSE(session.Checked());
+    session.PrevItem(Direction::Czech);
+    EXPECT_FALSE(session.Checked()); // shown again with the answer hidden
+    Type(Expected());                // typed again after going back: the first answer counts
+    EXPECT_EQ(session.Checked()->outcome, TypedOutcome::Right);
+    EXPECT_EQ(session.TypedOutcomeAt(first), TypedOutcome::Wrong);
+    EXPECT_FALSE(session.TypedOutcomeAt(second));
+    EXPECT_FALSE(session.TypedOutcomeAt(0));
+    EXPECT_FALSE(session.TypedOutcomeAt(4));
+
+    Step();
+    Type(Expected());
+    Step();
+    Type(Expected());
+    EXPECT_FALSE(Step()); // the first item is still marked: a repeat pass
+    EXPECT_EQ(session.CountText(), "1");
+    EXPECT_FALSE(session.TypedOutcomeAt(1));
+    Type("x");
+    EXPECT_FALSE(Recorded()); // the repeat pass records nothing
+}
+
+TEST_F(TypedAnswerTest, WithNoItemTheCheckOnlyReveals)
+{
+    session.BuildPool(course.Range(1, 1), Direction::Czech);
+    Type("horse");
+    EXPECT_EQ(session.Answer(), "");
+    EXPECT_EQ(session.Checked()->outcome, drill::TypedOutcome::Wrong);
+    EXPECT_FALSE(session.AnswerHighlighted());
+    EXPECT_TRUE(session.NextEnabled());
+    EXPECT_TRUE(Step());
+}

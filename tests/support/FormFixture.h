@@ -2,7 +2,8 @@
 #pragma once
 // Fixture for window tests: a fresh working folder, the real main window
 // (which creates the other windows), message boxes answered in advance, and
-// a recording voice in place of the speech engine.
+// a recording voice in place of the speech engine, and settings of its own
+// (empty at the start of each test, kept across restarts within it).
 #include "ui/Unit1.h"
 #include "speech/Voice.h"
 #include "support/GuiHelpers.h"
@@ -11,6 +12,8 @@
 #include "widgets/Dialogs.h"
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -25,6 +28,7 @@ class FormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
         widgets::SetDialogResponder([this](const widgets::DialogRequest& request) -> widgets::DialogAnswer {
             shown.push_back(request);
             switch (request.kind) {
@@ -89,6 +93,7 @@ protected:
     }
 
     TempDir dir{TempDir::Chdir::Yes};
+    QTemporaryDir settingsDir;
     std::vector<widgets::DialogRequest> shown;
     std::deque<bool> answers; // for questions; messages are always confirmed
     // For file and text dialogs, in turn: a QString is the file chosen or the
