@@ -4,6 +4,10 @@
 #include "storage/CourseFolders.h"
 #include "storage/LessonFiles.h"
 #include "storage/PathLookup.h"
+#include "storage/StorageError.h"
+
+#include <cerrno>
+#include <optional>
 
 namespace drill {
 
@@ -82,6 +86,9 @@ std::vector<PoolRow> DrillSession::HalfMarkedItems() const
 
 namespace {
 
+// How often a number taken meanwhile is passed over before the save gives up.
+constexpr int kCreateAttempts = 100;
+
 // Writes one new lesson of the marked items of that kind; its number, or 0
 // when nothing was written.
 std::int32_t SaveAsNewLesson(const QuestionPool& pool, const std::string& course, storage::LessonKind kind,
@@ -91,14 +98,17 @@ std::int32_t SaveAsNewLesson(const QuestionPool& pool, const std::string& course
     if (items.empty())
         return 0;
     storage::EnsureCourseFolder(course);
-    const std::int32_t number = storage::NextFreeLessonNumber(course, kind, counted);
-    const std::string path = storage::FindPath(storage::LessonFileName(course, std::to_string(number), kind));
-    if (storage::WriteLessonItems(path, items) == 0) {
-        // Nothing complete to keep: the lesson is not created.
-        storage::DeleteLesson(path);
-        return 0;
+    // A number taken between the look and the write (by another copy of the
+    // program, say) is passed over: the lesson goes to the next free one.
+    std::int32_t number = storage::NextFreeLessonNumber(course, kind, counted);
+    for (int attempt = 0;; ++attempt) {
+        const std::string path = storage::FindPath(storage::LessonFileName(course, std::to_string(number), kind));
+        if (const std::optional<int> written = storage::CreateLessonItems(path, items))
+            return *written == 0 ? 0 : number; // none complete: no lesson
+        if (attempt == kCreateAttempts)
+            storage::ThrowSystemError(path, EEXIST);
+        number = storage::NextFreeLessonNumber(course, kind, number);
     }
-    return number;
 }
 
 } // namespace

@@ -55,13 +55,11 @@ void ShuffleRange(std::int32_t* order, std::int32_t count, RandomEngine& random)
         std::swap(order[i], order[partner[i & (kAhead - 1)]]);
 }
 
-void ReadLesson(storage::FolderLookup& course, int number, storage::LessonKind kind, storage::ItemTable& texts)
+void ReadLesson(storage::FolderLookup& course, storage::LessonReader& reader, int number, storage::LessonKind kind,
+    storage::ItemTable& texts)
 {
     // "1.SLO" copied from Windows is lesson 1 as well.
-    const std::string path = course.PathOf(storage::LessonName(std::to_string(number), kind));
-    if (!storage::LessonExists(path))
-        return;
-    storage::ReadLessonItems(path, texts);
+    reader.ReadIfExists(course.PathOf(storage::LessonName(std::to_string(number), kind)), texts);
 }
 
 } // namespace
@@ -87,15 +85,18 @@ void QuestionPool::BuildPool(const PoolOptions& options)
     storage::ItemTable texts;
     std::vector<std::pair<std::size_t, std::size_t>> phraseRows; // [from, to) read from phrase lessons
     if (!options.course.empty()) {
-        storage::FolderLookup course(storage::FindPath(options.course));
+        // The course folder is listed once for all its lessons, and once
+        // more for the journals of saves that were killed.
+        storage::FolderLookup course(storage::FindPath(options.course), storage::FolderLookup::Listing::Once);
+        storage::LessonReader reader;
         // The test comes at the end: a last number below the first reads the
         // first lesson alone (and the loop never overflows).
         for (int n = options.first;; ++n) {
             if (options.words)
-                ReadLesson(course, n, storage::LessonKind::Words, texts);
+                ReadLesson(course, reader, n, storage::LessonKind::Words, texts);
             if (options.phrases) {
                 const std::size_t from = texts.size();
-                ReadLesson(course, n, storage::LessonKind::Phrases, texts);
+                ReadLesson(course, reader, n, storage::LessonKind::Phrases, texts);
                 if (texts.size() > from)
                     phraseRows.emplace_back(from, texts.size());
             }

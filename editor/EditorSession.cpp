@@ -275,11 +275,16 @@ Saved EditorSession::SaveNewLesson(const std::string& number, const storage::Les
     if (const std::optional<Saved> stop = RefuseOrAsk(rows))
         return *stop;
     storage::FileStamp stamp;
-    if (storage::WriteLessonItems(*path, rows, &stamp) == 0) {
-        // Nothing complete to keep: the lesson is not created.
-        storage::DeleteLesson(*path);
-        return Saved::NothingToWrite;
+    // The look above answers at once; only the creation itself is sure that
+    // no lesson of this number was written meanwhile, by another copy of
+    // the program say, and it never replaces one.
+    const std::optional<int> written = storage::CreateLessonItems(*path, rows, &stamp);
+    if (!written) {
+        user_.ShowMessage("Lekce už existuje");
+        return Saved::Stopped;
     }
+    if (*written == 0)
+        return Saved::NothingToWrite; // nothing complete to keep: no file
     NoteOnDisk(*path, stamp, RowsFingerprint(rows));
     // From now on this opening corrects the lesson just written.
     numberEnabled_ = false;
@@ -418,11 +423,12 @@ bool EditorSession::FormClose(const std::string& number, const storage::LessonRo
         case Saved::NothingToWrite:
             return true;
         case Saved::RowsKept:
-            return false;
         case Saved::Stopped:
         case Saved::NotOverwritten:
             break;
         }
+        // Whatever kept the rows from being written ("Ne" to what the save
+        // would drop included), closing without them is the way out.
         return user_.AskYesNo(kCloseUnsaved);
     } catch (...) {
         user_.ReportFailure(std::current_exception());

@@ -93,9 +93,11 @@ public:
     // Closing, and an editor command while the window is open: saves rows
     // changed since the last load or save, as the state says. True when the
     // window may close. Rows the user typed are never dropped without
-    // asking: when the save ended at a message, or a correction was not
-    // loaded, the user is asked whether to close without saving; a failure
-    // is reported and the user is asked the same.
+    // asking: when the save ended at a message, when the user said "Ne" to
+    // what the save would drop or to overwriting, or when a correction was
+    // not loaded, the user is asked whether to close without saving ("Ano"
+    // closes and writes nothing); a failure is reported and the user is
+    // asked the same. Every question thus has an answer that closes.
     bool FormClose(const std::string& number, const storage::LessonRows& rows);
 
     // The rows' fingerprint: equal for rows with equal texts in every row

@@ -62,7 +62,7 @@ rows = [
     ("ShuffleOrder, 1,000,000 items", find(drill, "BM_ShuffleOrder/1000000"),
      "100,000 items", find(drill, "BM_ShuffleOrder/100000"), 10.0 * 1.5, None),
     ('"Test": click to first item, 50,000 items', find(test, "BM_TestClickToFirstItem"),
-     "storage floor", find(test, "BM_StorageFloor"), 3.0, 100.0),
+     "storage floor", find(test, "BM_StorageFloor"), 1.6, 100.0),
     ('"Načti" of a 50,000-item lesson', find(editor, "BM_LoadLesson"), "", None, None, 200.0),
     ("Saving a 50,000-item lesson", find(editor, "BM_SaveLesson"), "", None, None, 200.0),
     ("Keystroke in a 1 MB cell, until painted", find(grid, "BM_KeystrokeInLongCell"), "", None, None, 20.0),

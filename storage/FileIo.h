@@ -8,15 +8,19 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace storage::fileio {
 
+class JournalScan;
+
 // The whole contents of a file, read in large chunks, after any save of it
-// that was killed has been undone (see OpenRegularFile). When stamp is given
-// it receives the version of the file that was read. Raises StorageError.
+// that was killed has been dealt with (see OpenRegularFile). When stamp is
+// given it receives the version of the file that was read. Raises
+// StorageError.
 std::string ReadWholeFile(const std::string& path, FileStamp* stamp = nullptr);
 
 // Opens a regular file for reading and returns its descriptor, which the
@@ -25,12 +29,26 @@ std::string ReadWholeFile(const std::string& path, FileStamp* stamp = nullptr);
 // never end), as does any failure to open.
 //
 // A journal left by an in-place save that was killed (see WriteWholeFile) is
-// dealt with first: when the file holds neither the whole new bytes nor the
-// whole old ones, the old bytes are written back in place and flushed; then
-// the journal goes. Restoring that fails raises StorageError and leaves the
-// journal for the next attempt. A journal that is being written by a save in
-// progress (it holds a lock on the file) is left alone.
-int OpenRegularFile(const std::string& path, FileStamp* stamp = nullptr);
+// dealt with first. It is used only when it is ours: owned by the user
+// running the program, written by no one else, not a symbolic link; any other
+// is left alone. It is applied only to the file it was made for (the same
+// device, inode, birth time where the file system keeps one, and path), and
+// only when that file is exactly what the killed write left: the new bytes up
+// to some point and the old bytes after it. Then the new bytes are completed
+// in place and flushed, and the journal goes. A file that is whole old or
+// whole new keeps its bytes, and the journal goes. In every other case (an
+// edit made after the kill, a file replaced, a file that merely has the same
+// number) the file keeps its bytes too, and the old text of the journal is
+// kept in a file of its own beside it, ".<name>.lexidril-before-<time>"
+// (mode 0600; in JournalFolder() "<name>.lexidril-before-<time>"), reported
+// by TakeSetAsideJournals (storage/Recovery.h). A journal that a save in
+// progress is writing (it holds a lock on the file) is left alone; a failure
+// to complete or set aside raises StorageError and leaves the journal for the
+// next attempt.
+//
+// With a scan, the journals are looked for where the scan saw them only, so
+// that many files are read without a look for journals each.
+int OpenRegularFile(const std::string& path, FileStamp* stamp = nullptr, JournalScan* scan = nullptr);
 // Reads up to size bytes; 0 at the end of the file. Raises StorageError.
 std::size_t ReadSome(int fd, char* buffer, std::size_t size, const std::string& path);
 
@@ -129,17 +147,19 @@ public:
 //  - the new file could not be given the old one's owner and group, or
 //    exactly its extended attributes;
 //  - the folder does not let us create a file, but the file lets us write.
-// In place, the old bytes are first kept in a journal, flushed to disk: beside
-// the file as ".<name>.lexidril-journal", or where the folder takes no new
-// file, in JournalFolder() as "<device>-<inode>.lexidril-journal". It also
-// holds the length and a checksum of the new bytes. Then the new bytes go
-// over the old ones, the file is cut to their length and flushed, and the
-// journal is removed. When the write fails part-way the old bytes are written
-// back as far as they can be, and the failure is raised; when the program
-// dies part-way, the next OpenRegularFile of the file puts the old bytes back
-// unless the new ones are complete. A journal that cannot be written fails
-// the save before the file is touched. A file we may write but not read is
-// written in place without a journal (there are no old bytes to keep).
+// In place, the old bytes and the new ones are first kept in a journal,
+// flushed to disk: beside the file as ".<name>.lexidril-journal", or where
+// the folder takes no new file, in JournalFolder() as
+// "<device>-<inode>.lexidril-journal". It names the file it was made for (see
+// OpenRegularFile), may be written by us alone, and read by those who may
+// read the file. Then the new bytes go over the old ones, the file is cut to
+// their length and flushed, and the journal is removed. When the write fails
+// part-way the old bytes are written back as far as they can be, and the
+// failure is raised; when the program dies part-way, the next
+// OpenRegularFile of the file completes the new bytes. A journal that cannot
+// be written fails the save before the file is touched. A file we may write
+// but not read is written in place without a journal (there are no old bytes
+// to keep).
 //
 // Either way:
 //  - an existing target must be writable: a folder, a device, a read-only
@@ -154,6 +174,17 @@ public:
 FileStamp WriteWholeFile(const std::string& path, std::string_view bytes);
 // The same, for bytes made as they are written.
 FileStamp WriteWholeFile(const std::string& path, const ByteSource& bytes);
+
+// Creates path with exactly these bytes only if no directory entry of that
+// name exists at the moment it is named (a symbolic link, even one that
+// points nowhere, counts), and returns the stamp of the file written; nothing
+// when the name was taken, and then nothing is left behind. The bytes go to a
+// new file in the folder, flushed to disk, which is then linked or renamed
+// there without replacing (never a look followed by a rename), and the
+// folder is flushed. It gets 0666 less the umask (and the folder's default
+// ACL). Killed at any moment, the name holds nothing or the whole new file.
+// Other failures raise StorageError.
+std::optional<FileStamp> CreateWholeFile(const std::string& path, const ByteSource& bytes);
 
 // Where journals go that cannot lie beside their file: $XDG_STATE_HOME/lexidril
 // when XDG_STATE_HOME is an absolute path, else ~/.local/state/lexidril. It is

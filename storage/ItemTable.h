@@ -62,6 +62,10 @@ public:
 
 private:
     friend void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp, SkippedLines* skipped);
+    friend class LessonReader;
+    // Reads the lesson open at fd into the table (the lesson reader's core).
+    static void ReadOpenLesson(int fd, const std::string& path, const FileStamp& opened, ItemTable& into,
+        FileStamp* stamp, SkippedLines* skipped);
 
     std::string_view Text(std::uint32_t from, std::uint32_t to) const
     {

@@ -2,6 +2,7 @@
 #include "storage/LessonFiles.h"
 
 #include "storage/FileIo.h"
+#include "storage/Journal.h"
 #include "storage/PathLookup.h"
 #include "storage/StorageError.h"
 #include "storage/Work.h"
@@ -84,6 +85,36 @@ void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp,
 {
     FileStamp opened;
     const int fd = fileio::OpenRegularFile(path, &opened);
+    ItemTable::ReadOpenLesson(fd, path, opened, into, stamp, skipped);
+}
+
+LessonReader::LessonReader()
+    : scan_(std::make_unique<fileio::JournalScan>())
+{
+}
+
+LessonReader::~LessonReader() = default;
+
+bool LessonReader::ReadIfExists(const std::string& path, ItemTable& into)
+{
+    FileStamp opened;
+    int fd = -1;
+    try {
+        fd = fileio::OpenRegularFile(path, &opened, scan_.get());
+    } catch (const StorageError& e) {
+        // The open's own answer: no look beforehand. A link that points
+        // nowhere is an entry of that name, which cannot be read.
+        if (e.code() == ENOENT && !LessonExists(path))
+            return false;
+        throw;
+    }
+    ItemTable::ReadOpenLesson(fd, path, opened, into, nullptr, nullptr);
+    return true;
+}
+
+void ItemTable::ReadOpenLesson(int fd, const std::string& path, const FileStamp& opened, ItemTable& into,
+    FileStamp* stamp, SkippedLines* skipped)
+{
     fileio::FileCloser closer(fd);
     if (stamp)
         *stamp = opened;
@@ -145,14 +176,20 @@ void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp,
             if (skipped)
                 skipped->loneCRs.Add(lineNumber);
         }
+        // SharedWork->FieldOf(text, 1 and 2, ';') in one pass over the line:
+        // the English text up to the first ";", the Czech text after it up to
+        // a second one (or the end); without a ";" the Czech text is empty.
         const std::string_view text(line, length);
-        const std::string_view english = SharedWork->FieldOf(text, 1, kFieldSeparator);
-        const std::string_view czech = SharedWork->FieldOf(text, 2, kFieldSeparator);
+        const std::size_t first = text.find(kFieldSeparator);
+        const std::size_t second = first == std::string_view::npos ? first : text.find(kFieldSeparator, first + 1);
+        const std::string_view english = text.substr(0, first);
+        const std::string_view czech = first == std::string_view::npos
+            ? std::string_view()
+            : text.substr(first + 1, second == std::string_view::npos ? second : second - first - 1);
         if (skipped) {
             if (english.empty() && czech.empty())
                 skipped->blank.Add(lineNumber);
-            const std::size_t first = text.find(kFieldSeparator);
-            if (first != std::string_view::npos && text.find(kFieldSeparator, first + 1) != std::string_view::npos)
+            if (second != std::string_view::npos)
                 skipped->extraFields.Add(lineNumber);
         }
         const auto offset = [&](std::string_view field) {
@@ -248,43 +285,80 @@ private:
     int lines_ = 0;
 };
 
+// Writes lesson bytes as the whole file at path and returns how many lines
+// they hold; a new lesson is created only where no file of its name exists
+// (nothing when the name was taken), and only with at least one line.
+template <class Bytes>
+std::optional<int> WriteBytes(const std::string& path, const Bytes& bytes, bool create, FileStamp* stamp)
+{
+    if (create && bytes.Lines() == 0)
+        return 0;
+    std::optional<FileStamp> version;
+    if (create)
+        version = fileio::CreateWholeFile(path, bytes);
+    else
+        version = fileio::WriteWholeFile(path, bytes);
+    if (!version)
+        return std::nullopt;
+    if (stamp)
+        *stamp = *version;
+    return bytes.Lines();
+}
+
 // Writes the complete rows and returns how many there were.
 template <class Rows, class English, class Czech>
-int WriteRows(const std::string& path, const Rows& rows, std::size_t count, English english, Czech czech,
-    FileStamp* stamp)
+std::optional<int> WriteRows(const std::string& path, const Rows& rows, std::size_t count, English english, Czech czech,
+    bool create, FileStamp* stamp)
 {
-    const LessonBytes<Rows, English, Czech> bytes(rows, count, english, czech);
-    const FileStamp version = fileio::WriteWholeFile(path, bytes);
-    if (stamp)
-        *stamp = version;
-    return bytes.Lines();
+    return WriteBytes(path, LessonBytes<Rows, English, Czech>(rows, count, english, czech), create, stamp);
+}
+
+std::optional<int> WriteItems(const std::string& path, const std::vector<Item>& rows, bool create, FileStamp* stamp)
+{
+    return WriteRows(
+        path, rows, rows.size(), [](const auto& r, std::size_t i) -> std::string_view { return r[i].english; },
+        [](const auto& r, std::size_t i) -> std::string_view { return r[i].czech; }, create, stamp);
+}
+
+std::optional<int> WriteTable(const std::string& path, const ItemTable& rows, bool create, FileStamp* stamp)
+{
+    return WriteRows(
+        path, rows, rows.size(), [](const auto& r, std::size_t i) { return r.English(i); },
+        [](const auto& r, std::size_t i) { return r.Czech(i); }, create, stamp);
+}
+
+std::optional<int> WriteLessonRows(const std::string& path, const LessonRows& rows, bool create, FileStamp* stamp)
+{
+    if (const ItemTable* table = rows.Whole())
+        return WriteTable(path, *table, create, stamp);
+    return WriteBytes(path, PieceLessonBytes(rows), create, stamp);
 }
 
 } // namespace
 
 int WriteLessonItems(const std::string& path, const std::vector<Item>& rows, FileStamp* stamp)
 {
-    return WriteRows(
-        path, rows, rows.size(), [](const auto& r, std::size_t i) -> std::string_view { return r[i].english; },
-        [](const auto& r, std::size_t i) -> std::string_view { return r[i].czech; }, stamp);
+    return *WriteItems(path, rows, false, stamp);
 }
 
 int WriteLessonItems(const std::string& path, const ItemTable& rows, FileStamp* stamp)
 {
-    return WriteRows(
-        path, rows, rows.size(), [](const auto& r, std::size_t i) { return r.English(i); },
-        [](const auto& r, std::size_t i) { return r.Czech(i); }, stamp);
+    return *WriteTable(path, rows, false, stamp);
 }
 
 int WriteLessonItems(const std::string& path, const LessonRows& rows, FileStamp* stamp)
 {
-    if (const ItemTable* table = rows.Whole())
-        return WriteLessonItems(path, *table, stamp);
-    const PieceLessonBytes bytes(rows);
-    const FileStamp version = fileio::WriteWholeFile(path, bytes);
-    if (stamp)
-        *stamp = version;
-    return bytes.Lines();
+    return *WriteLessonRows(path, rows, false, stamp);
+}
+
+std::optional<int> CreateLessonItems(const std::string& path, const std::vector<Item>& rows, FileStamp* stamp)
+{
+    return WriteItems(path, rows, true, stamp);
+}
+
+std::optional<int> CreateLessonItems(const std::string& path, const LessonRows& rows, FileStamp* stamp)
+{
+    return WriteLessonRows(path, rows, true, stamp);
 }
 
 void DeleteLesson(const std::string& path)

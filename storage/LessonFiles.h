@@ -12,10 +12,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace storage {
+
+namespace fileio {
+class JournalScan;
+}
 
 enum class LessonKind { Words, Phrases };
 
@@ -65,6 +71,25 @@ struct SkippedLines {
 void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp = nullptr,
     SkippedLines* skipped = nullptr);
 
+// Reads the lessons of one drill, many in a row. Each folder is listed once
+// for the journals of interrupted saves (and JournalFolder() once), instead
+// of two looks for journals a file; a journal made after that is not seen.
+class LessonReader {
+public:
+    LessonReader();
+    ~LessonReader();
+    LessonReader(const LessonReader&) = delete;
+    LessonReader& operator=(const LessonReader&) = delete;
+
+    // Appends the items of the lesson at path, as ReadLessonItems does;
+    // false, with nothing read, when no entry of that name exists. Raises
+    // StorageError as ReadLessonItems does.
+    bool ReadIfExists(const std::string& path, ItemTable& into);
+
+private:
+    std::unique_ptr<fileio::JournalScan> scan_;
+};
+
 // Writes the complete rows (both texts non-empty) with CR LF line ends and
 // returns how many lines were written; stamp, when given, receives the
 // version of the file written. The lesson is replaced atomically where it can
@@ -76,6 +101,16 @@ int WriteLessonItems(const std::string& path, const ItemTable& rows, FileStamp* 
 // (its size, then its bytes), or three times when the lesson is rewritten in
 // place, and never held whole here.
 int WriteLessonItems(const std::string& path, const LessonRows& rows, FileStamp* stamp = nullptr);
+
+// Creates a new lesson of the complete rows, as WriteLessonItems writes them,
+// only if no directory entry of that name exists at the moment of writing: a
+// file made meanwhile, by another copy of the program say, is never replaced
+// (fileio::CreateWholeFile). Returns the lines written; 0 when no row is
+// complete, and then nothing is created; nothing when the name was taken,
+// and then nothing is written. Other failures raise StorageError.
+std::optional<int> CreateLessonItems(const std::string& path, const std::vector<Item>& rows,
+    FileStamp* stamp = nullptr);
+std::optional<int> CreateLessonItems(const std::string& path, const LessonRows& rows, FileStamp* stamp = nullptr);
 
 // Removes the lesson file; a failure (also a missing file) raises
 // StorageError and leaves the folder as it was.

@@ -76,8 +76,9 @@ bool Exists(const std::string& path)
 
 } // namespace
 
-FolderLookup::FolderLookup(std::string folder)
+FolderLookup::FolderLookup(std::string folder, Listing listing)
     : folder_(std::move(folder))
+    , listing_(listing)
 {
 }
 
@@ -88,21 +89,33 @@ std::string FolderLookup::JoinedWith(const std::string& name) const
     return folder_.back() == '/' ? folder_ + name : folder_ + "/" + name;
 }
 
+void FolderLookup::List()
+{
+    listed_ = true;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder_.empty() ? "." : folder_.c_str()), &::closedir);
+    while (const dirent* entry = dir ? ::readdir(dir.get()) : nullptr) {
+        const std::string_view entryName(entry->d_name);
+        if (entryName == "." || entryName == "..")
+            continue;
+        if (listing_ == Listing::Once)
+            exact_.emplace(entryName);
+        const auto [it, added] = byFoldedName_.try_emplace(Folded(entryName), entryName);
+        if (!added && entryName < it->second)
+            it->second = entryName;
+    }
+}
+
 std::optional<std::string> FolderLookup::Find(const std::string& name)
 {
-    if (Exists(JoinedWith(name)))
+    if (listing_ == Listing::Once) {
+        if (!listed_)
+            List();
+        if (exact_.contains(name))
+            return name;
+    } else if (Exists(JoinedWith(name))) {
         return name;
-    if (!listed_) {
-        listed_ = true;
-        const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder_.empty() ? "." : folder_.c_str()), &::closedir);
-        while (const dirent* entry = dir ? ::readdir(dir.get()) : nullptr) {
-            const std::string_view entryName(entry->d_name);
-            if (entryName == "." || entryName == "..")
-                continue;
-            const auto [it, added] = byFoldedName_.try_emplace(Folded(entryName), entryName);
-            if (!added && entryName < it->second)
-                it->second = entryName;
-        }
+    } else if (!listed_) {
+        List();
     }
     const auto it = byFoldedName_.find(Folded(name));
     if (it == byFoldedName_.end())

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace storage {
 
@@ -29,8 +30,14 @@ std::string FindPath(const std::string& path);
 // (and only for a name without an exact entry).
 class FolderLookup {
 public:
+    // How names are looked for: each name on its own first (a look per name,
+    // and a listing only for a name without an exact entry), or in one
+    // listing of the folder, taken at the first Find, for many names in a row
+    // (entries made after it are not seen).
+    enum class Listing { WhenNeeded, Once };
+
     // folder: as it is to be opened ("" is the current folder).
-    explicit FolderLookup(std::string folder);
+    explicit FolderLookup(std::string folder, Listing listing = Listing::WhenNeeded);
 
     // The name of the entry that stands for name, or nothing when none does.
     std::optional<std::string> Find(const std::string& name);
@@ -41,8 +48,13 @@ public:
 private:
     std::string JoinedWith(const std::string& name) const;
 
+    void List();
+
     std::string folder_;
+    Listing listing_;
     bool listed_ = false;
+    // With Listing::Once: every entry's exact name.
+    std::unordered_set<std::string> exact_;
     // Name folded to upper case -> the entry chosen for it.
     std::unordered_map<std::u32string, std::string> byFoldedName_;
 };

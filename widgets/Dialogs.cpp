@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/Dialogs.h"
 
+#include "storage/Recovery.h"
+#include "text/Encoding.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -176,6 +179,15 @@ void ReportException(std::exception_ptr failure)
         ReportError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
         ReportError(QStringLiteral("Neznámá chyba"));
+    }
+}
+
+void ReportSetAsideJournals()
+{
+    for (const storage::SetAsideJournal& journal : storage::TakeSetAsideJournals()) {
+        ShowMessage(QStringLiteral("Uložení souboru „%1“ bylo přerušeno a soubor se od té doby změnil, proto zůstal, "
+                                   "jak je. Text z doby před přerušeným uložením je v souboru „%2“.")
+                        .arg(text::FromPath(journal.file), text::FromPath(journal.kept)));
     }
 }
 

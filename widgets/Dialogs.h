@@ -78,17 +78,30 @@ using FailureWording = std::function<QString(std::exception_ptr)>;
 void SetFailureWording(FailureWording wording);
 void ReportException(std::exception_ptr failure);
 
+// Tells the user, one message each, of the journals of interrupted saves
+// that the reads since the last call kept aside instead of applying them
+// (storage::TakeSetAsideJournals): which file stayed as it was, and which
+// file holds the text from before the interrupted save.
+void ReportSetAsideJournals();
+
 // Runs an event handler; an exception that escapes it is shown by the general
-// error report and the program goes on. Returns false when one escaped.
+// error report and the program goes on. Returns false when one escaped. What
+// the handler's reads kept aside of interrupted saves is told afterwards.
 template <class Handler> bool Guarded(Handler&& handler) noexcept
 {
+    bool ran = true;
     try {
         std::forward<Handler>(handler)();
-        return true;
     } catch (...) {
         ReportException(std::current_exception());
-        return false;
+        ran = false;
     }
+    try {
+        ReportSetAsideJournals();
+    } catch (...) {
+        ReportException(std::current_exception());
+    }
+    return ran;
 }
 
 } // namespace widgets

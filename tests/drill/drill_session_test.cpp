@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "drill/DrillSession.h"
 #include "DrillCourse.h"
+#include "storage/FileIo.h"
 #include "storage/StorageError.h"
 #include "support/TempDir.h"
 
@@ -284,6 +285,29 @@ TEST_F(DrillSessionTest, MarkedItemsAreSavedAsTheNextFreeLessonOfTheirKind)
     EXPECT_EQ(pool.MarkedCount(), 3);
     EXPECT_EQ(pool.Order(), order);
     EXPECT_EQ(pool.Current(), current);
+}
+
+// Another writer takes the number the drill's command chose, between the
+// look and the naming of the new lesson.
+std::string takenMeanwhile;
+void TakeTheNumber(storage::fileio::SaveStep step)
+{
+    if (step == storage::fileio::SaveStep::TemporaryWritten && !takenMeanwhile.empty())
+        testsupport::WriteFile(std::exchange(takenMeanwhile, std::string()), "theirs;jejich\r\n");
+}
+
+TEST_F(DrillSessionTest, AMarkedLessonTakesTheNextNumberWhenItsOwnWasTakenMeanwhile)
+{
+    course.Lesson("1.slo", "dog;pes\r\n");
+    session.BuildPool(course.Range(1, 1), Direction::English);
+    session.Pool().SetMark(1, true);
+    takenMeanwhile = course.path() + "/2.slo";
+    storage::fileio::SetSaveStepHook(&TakeTheNumber);
+    const drill::SavedLessons saved = session.SaveMarkedAsLessons(course.path(), 1, 0);
+    storage::fileio::SetSaveStepHook(nullptr);
+    EXPECT_EQ(saved.words, 3);
+    EXPECT_EQ(testsupport::ReadFile(course.path() + "/2.slo"), "theirs;jejich\r\n");
+    EXPECT_EQ(testsupport::ReadFile(course.path() + "/3.slo"), "dog;pes\r\n");
 }
 
 TEST_F(DrillSessionTest, HalfMarkedItemsAreTheMarkedOnesWithOneTextInPoolOrder)

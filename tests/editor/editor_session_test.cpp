@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -41,6 +42,8 @@ public:
     bool AskYesNo(const std::string& text) override
     {
         said.push_back("? " + text);
+        if (whileAsked)
+            std::exchange(whileAsked, nullptr)();
         if (answers.empty()) {
             ADD_FAILURE() << "unexpected question: " << text;
             return false;
@@ -60,6 +63,8 @@ public:
 
     std::vector<std::string> said;
     std::deque<bool> answers;
+    // What happens elsewhere while the next question is open.
+    std::function<void()> whileAsked;
 };
 
 const std::string kCloseUnsaved = std::string("? ") + editor::kCloseUnsaved;
@@ -141,6 +146,8 @@ struct CloseCase {
 TEST_F(EditorSessionTest, Closing)
 {
     const std::string halfRow = "? Uložením se ztratí:\n• řádek 2, který má vyplněný jen jeden text\nPřesto uložit?";
+    const std::string kBlankLine = "dog;pes\r\n\r\ncat;ko\xE8ka\r\n";
+    const std::string blankLine = "? Uložením se ztratí:\n• prázdný řádek 2 souboru lekce\nPřesto uložit?";
     const std::string ctrlZ = "Lekce nebyla uložena: řádek 2 začíná znakem Ctrl+Z, u kterého by čtení lekce skončilo.";
     const CloseCase cases[] = {
         {"new, nothing typed", State::New, {}, "1", {}, {}, {}, true, {}, {}},
@@ -155,8 +162,10 @@ TEST_F(EditorSessionTest, Closing)
             {"Lekce už existuje", kCloseUnsaved}, {{"2.slo", kFolder}}},
         {"new, half rows only, Ano", State::New, {}, "1", {{"a", "b"}, {"half", ""}}, {true}, {}, true, {halfRow},
             {{"1.slo", "a;b\r\n"}}},
-        {"new, half row, Ne writes nothing", State::New, {}, "1", {{"a", "b"}, {"", "half"}}, {false}, {}, false,
-            {halfRow}, {}},
+        {"new, half row, Ne, Ne keeps the window", State::New, {}, "1", {{"a", "b"}, {"", "half"}}, {false, false}, {},
+            false, {halfRow, kCloseUnsaved}, {}},
+        {"new, half row, Ne, Ano closes without writing", State::New, {}, "1", {{"a", "b"}, {"", "half"}},
+            {false, true}, {}, true, {halfRow, kCloseUnsaved}, {}},
         {"new, a line starting with Ctrl+Z", State::New, {}, "1",
             {{"a", "b"},
                 {"\x1a"
@@ -180,6 +189,12 @@ TEST_F(EditorSessionTest, Closing)
             {{"1.slo", "x;y\r\n"}}, true, {kOverwrite, kCloseUnsaved}, {{"1.slo", "x;y\r\n"}}},
         {"loaded, changed elsewhere, Ano", State::Loaded, {{"1.slo", kLesson}}, "1", kChanged, {true},
             {{"1.slo", "x;y\r\n"}}, true, {kOverwrite}, {{"1.slo", kChangedBytes}}},
+        {"loaded, a blank line of the file, Ne, Ne keeps the window", State::Loaded, {{"1.slo", kBlankLine}}, "1",
+            kChanged, {false, false}, {}, false, {blankLine, kCloseUnsaved}, {{"1.slo", kBlankLine}}},
+        {"loaded, a blank line of the file, Ne, Ano closes without writing", State::Loaded, {{"1.slo", kBlankLine}},
+            "1", kChanged, {false, true}, {}, true, {blankLine, kCloseUnsaved}, {{"1.slo", kBlankLine}}},
+        {"loaded, a blank line of the file, Ano writes", State::Loaded, {{"1.slo", kBlankLine}}, "1", kChanged, {true},
+            {}, true, {blankLine}, {{"1.slo", kChangedBytes}}},
         {"loaded, a line starting with Ctrl+Z, Ne", State::Loaded, {{"1.slo", kLesson}}, "1",
             {{"a", "b"}, {"\x1a", "d"}}, {false}, {}, false, {ctrlZ, kCloseUnsaved}, {{"1.slo", kLesson}}},
         {"loaded, a control character elsewhere is kept", State::Loaded, {{"1.slo", kLesson}}, "1", {{"a\x1a", "\x01"}},
@@ -284,13 +299,13 @@ TEST_F(EditorSessionTest, ASaveThatWouldDropSomethingAsksOnceAndNamesIt)
     EXPECT_EQ(session.Button1Click("1", Rows(rows)), Saved::RowsKept);
     EXPECT_EQ(OnDisk(), before);
     // Closing with nothing changed writes nothing and asks nothing; with a
-    // change it asks, and "Ne" keeps the window without a further question.
+    // change it asks, and after "Ne" asks whether to close without saving.
     EXPECT_TRUE(session.FormClose("1", Rows(rows)));
     std::vector<Item> changed = rows;
     changed.push_back({"f", "g"});
-    user.answers = {false};
+    user.answers = {false, false};
     EXPECT_FALSE(session.FormClose("1", Rows(changed)));
-    EXPECT_EQ(user.said, (std::vector<std::string>{question, question}));
+    EXPECT_EQ(user.said, (std::vector<std::string>{question, question, kCloseUnsaved}));
     EXPECT_EQ(OnDisk(), before);
 
     user.said.clear();
@@ -319,6 +334,26 @@ TEST_F(EditorSessionTest, ASaveThatWouldDropSomethingAsksOnceAndNamesIt)
     EXPECT_EQ(user.said,
         std::vector<std::string>{"? Uložením se ztratí:\n• řádky 1, 2, 3, 4, 5, … (celkem 12), které "
                                  "mají vyplněný jen jeden ze dvou textů\nPřesto uložit?"});
+}
+
+TEST_F(EditorSessionTest, ANewLessonWrittenElsewhereMeanwhileIsNeverReplaced)
+{
+    // While "Uložením se ztratí" is open, another copy of the program writes
+    // lesson 1: "Ano" must not replace it.
+    Reach(State::New);
+    user.answers = {true};
+    user.whileAsked = [this] { Put({{"1.slo", "theirs;jejich\r\n"}}); };
+    EXPECT_EQ(session.Button1Click("1", Rows({{"dog", "pes"}, {"half", ""}})), Saved::Stopped);
+    EXPECT_EQ(user.said,
+        (std::vector<std::string>{"? Uložením se ztratí:\n• řádek 2, který má vyplněný jen jeden text\nPřesto uložit?",
+            "Lekce už existuje"}));
+    EXPECT_EQ(OnDisk(), (Files{{"1.slo", "theirs;jejich\r\n"}}));
+    // The rows stay, with the number box free for another number.
+    EXPECT_TRUE(session.New());
+    EXPECT_TRUE(session.NumberEnabled());
+    user.said.clear();
+    EXPECT_EQ(session.Button1Click("2", Rows({{"dog", "pes"}, {"half", ""}})), Saved::Created);
+    EXPECT_EQ(OnDisk(), (Files{{"1.slo", "theirs;jejich\r\n"}, {"2.slo", "dog;pes\r\n"}}));
 }
 
 TEST_F(EditorSessionTest, Nacti)

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "storage/CourseFolders.h"
+#include "storage/FileIo.h"
 #include "storage/LessonFiles.h"
 
 #include "storage/StorageError.h"
@@ -304,6 +305,48 @@ TEST_F(LessonFiles, WritesLessonsOfAnyShapeByteForByte)
         ASSERT_TRUE(ReadFile(lesson) == expected);
         EXPECT_EQ(std::filesystem::hard_link_count(lesson), inPlace ? 2U : 1U);
     }
+}
+
+// What another writer puts at the lesson's name while a creation has its
+// bytes ready but not yet named.
+std::string racingPath;
+void TakeTheName(storage::fileio::SaveStep step)
+{
+    if (step == storage::fileio::SaveStep::TemporaryWritten && !racingPath.empty())
+        WriteFile(std::exchange(racingPath, std::string()), "theirs;jejich\r\n");
+}
+
+TEST_F(LessonFiles, CreatingALessonNeverReplacesAFile)
+{
+    const std::vector<Item> rows = {{"dog", "pes"}, {"half", ""}};
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        storage::fileio::UseUnnamedTemporaryFiles(unnamed);
+        std::filesystem::remove_all(course);
+        ASSERT_EQ(mkdir(course.c_str(), 0777), 0);
+
+        storage::FileStamp stamp;
+        EXPECT_EQ(storage::CreateLessonItems(lesson, rows, &stamp), 1);
+        EXPECT_EQ(ReadFile(lesson), "dog;pes\r\n");
+        EXPECT_EQ(stamp, *storage::StampOf(lesson));
+        // Taken before, or between the look and the naming: nothing written,
+        // nothing left behind.
+        EXPECT_EQ(storage::CreateLessonItems(lesson, {{"new", "nov\xe9"}}), std::nullopt);
+        EXPECT_EQ(ReadFile(lesson), "dog;pes\r\n");
+        const std::string second = course + "/2.slo";
+        racingPath = second;
+        storage::fileio::SetSaveStepHook(&TakeTheName);
+        EXPECT_EQ(storage::CreateLessonItems(second, rows), std::nullopt);
+        storage::fileio::SetSaveStepHook(nullptr);
+        EXPECT_EQ(ReadFile(second), "theirs;jejich\r\n");
+        // A link that points nowhere is a name taken too.
+        ASSERT_EQ(symlink("nowhere.slo", (course + "/3.slo").c_str()), 0);
+        EXPECT_EQ(storage::CreateLessonItems(course + "/3.slo", rows), std::nullopt);
+        // No complete row: no file.
+        EXPECT_EQ(storage::CreateLessonItems(course + "/4.slo", {{"half", ""}}), 0);
+        EXPECT_THAT(Entries(course), ElementsAre("1.slo", "2.slo", "3.slo"));
+    }
+    storage::fileio::UseUnnamedTemporaryFiles(true);
 }
 
 TEST_F(LessonFiles, LessonFileNameJoinsItsPartsUnchanged)

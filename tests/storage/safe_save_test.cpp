@@ -8,6 +8,7 @@
 #include "storage/FileIo.h"
 #include "storage/FileStamp.h"
 #include "storage/LessonFiles.h"
+#include "storage/Recovery.h"
 #include "storage/StorageError.h"
 #include "support/KilledSave.h"
 #include "support/StorageFailure.h"
@@ -390,10 +391,17 @@ TEST_P(SafeSave, KilledInPlaceSavesEndWholeOldOrWholeNewAfterOneRead)
                 EXPECT_TRUE(torn != before && torn != after);
             }
 
+            const bool torn = ReadFile(lesson) != before && ReadFile(lesson) != after;
             std::vector<Item> items;
             testsupport::WithoutRootOverride([&] { items = testsupport::ReadLessonItems(lesson); });
             const std::string now = ReadFile(lesson);
             ASSERT_TRUE(now == before || now == after);
+            // A torn write is completed: the save that was killed had its
+            // bytes whole in the journal before it began.
+            if (torn) {
+                EXPECT_EQ(now, after);
+            }
+            EXPECT_TRUE(storage::TakeSetAsideJournals().empty());
             EXPECT_EQ(items.size(), (now == lessons.smallBytes ? lessons.small : lessons.large).size());
             EXPECT_FALSE(HoldsJournal(Entries(journalFolder)));
         }
@@ -406,48 +414,194 @@ TEST_P(SafeSave, KilledInPlaceSavesEndWholeOldOrWholeNewAfterOneRead)
     }
 }
 
-// What recovery does with journals that do not fit: a journal of a lesson
-// that has been replaced since, and a journal that is not whole, go; a lesson
-// that a killed save finished keeps its new bytes.
-TEST_P(SafeSave, JournalsThatDoNotFitAreDropped)
+// The one file beside the lesson that holds the old text of a journal set
+// aside, and the notice of it; empty when there is none.
+std::string SetAsideText(const std::string& folder, const std::string& lessonPath)
+{
+    std::string text;
+    for (const std::string& name : Entries(folder)) {
+        if (name.find(".lexidril-before-") != std::string::npos) {
+            EXPECT_TRUE(text.empty()) << "more than one: " << name;
+            text = ReadFile(folder + "/" + name);
+            EXPECT_EQ(StatOf(folder + "/" + name).st_mode & 07777, 0600u);
+        }
+    }
+    const std::vector<storage::SetAsideJournal> notices = storage::TakeSetAsideJournals();
+    EXPECT_EQ(notices.size(), text.empty() ? 0u : 1u);
+    if (!notices.empty()) {
+        EXPECT_EQ(notices[0].file, lessonPath);
+        EXPECT_EQ(ReadFile(notices[0].kept), text);
+    }
+    return text;
+}
+
+// A journal is applied only to the torn result of its own save. Whatever else
+// the file has become since the kill keeps its bytes, and the text from
+// before the interrupted save is kept aside and reported once.
+TEST_P(SafeSave, AJournalRestoresOnlyTheTornResultOfItsOwnSave)
 {
     const TwoLessons lessons("scratch.slo");
+    const std::string journal = course + "/.1.slo.lexidril-journal";
+    const auto saveLarge = [&] { storage::WriteLessonItems(lesson, lessons.large); };
+    // A hard link keeps the save in place.
+    const auto fresh = [&] {
+        std::filesystem::remove_all(course);
+        std::filesystem::remove("linked.slo");
+        ASSERT_EQ(mkdir(course.c_str(), 0777), 0);
+        storage::WriteLessonItems(lesson, lessons.small);
+        ASSERT_EQ(link(lesson.c_str(), "linked.slo"), 0);
+    };
+    fresh();
+    const std::vector<SaveStep> steps = testsupport::StepsOf(saveLarge);
+    const auto step = [&](SaveStep at) {
+        return static_cast<int>(std::find(steps.begin(), steps.end(), at) - steps.begin());
+    };
+    const int midWrite = step(SaveStep::InPlaceWritten);
+    const auto killMidWrite = [&] {
+        fresh();
+        ASSERT_TRUE(testsupport::KillSaveAtStep(saveLarge, midWrite));
+        ASSERT_TRUE(testsupport::Exists(journal));
+        const std::string torn = ReadFile(lesson);
+        ASSERT_TRUE(torn != lessons.smallBytes && torn != lessons.largeBytes);
+    };
+
+    {
+        SCOPED_TRACE("a genuine torn write is completed");
+        killMidWrite();
+        EXPECT_EQ(testsupport::ReadLessonItems(lesson).size(), lessons.large.size());
+        EXPECT_EQ(ReadFile(lesson), lessons.largeBytes);
+        EXPECT_FALSE(testsupport::Exists(journal));
+        EXPECT_EQ(SetAsideText(course, lesson), "");
+    }
+    {
+        SCOPED_TRACE("killed after the new bytes were complete: they stay");
+        fresh();
+        // The journal is no more readable than the lesson, and only we write it.
+        ASSERT_EQ(chmod(lesson.c_str(), 0664), 0);
+        ASSERT_TRUE(testsupport::KillSaveAtStep(saveLarge, step(SaveStep::InPlaceFlushed)));
+        EXPECT_EQ(StatOf(journal).st_mode & 07777, 0644u);
+        EXPECT_EQ(testsupport::ReadLessonItems(lesson).size(), lessons.large.size());
+        EXPECT_FALSE(testsupport::Exists(journal));
+        EXPECT_EQ(SetAsideText(course, lesson), "");
+    }
+    {
+        SCOPED_TRACE("an edit made in place after the kill is kept");
+        killMidWrite();
+        std::string edited = ReadFile(lesson) + "added;p\xF8idan\xE9\r\n";
+        WriteFile(lesson, edited); // in place, as a text editor may
+        testsupport::ReadLessonItems(lesson);
+        EXPECT_EQ(ReadFile(lesson), edited);
+        EXPECT_FALSE(testsupport::Exists(journal));
+        EXPECT_EQ(SetAsideText(course, lesson), lessons.smallBytes);
+        // Reported once: the next read finds nothing more to say.
+        testsupport::ReadLessonItems(lesson);
+        EXPECT_TRUE(storage::TakeSetAsideJournals().empty());
+    }
+    {
+        SCOPED_TRACE("a lesson replaced by another program is kept");
+        killMidWrite();
+        WriteFile(course + "/other", "x;y\r\n");
+        ASSERT_EQ(rename((course + "/other").c_str(), lesson.c_str()), 0);
+        EXPECT_EQ(testsupport::ReadLessonItems(lesson), (std::vector<Item>{{"x", "y"}}));
+        EXPECT_EQ(SetAsideText(course, lesson), lessons.smallBytes);
+    }
+    {
+        SCOPED_TRACE("a new lesson on the freed inode number is kept");
+        killMidWrite();
+        const ino_t freed = StatOf(lesson).st_ino;
+        ASSERT_EQ(unlink(lesson.c_str()), 0);
+        ASSERT_EQ(unlink("linked.slo"), 0);
+        // The file system hands the number out again, mostly at once: files
+        // are made until one gets it (on one that does not, the journal still
+        // names another inode).
+        const std::string rows = "a;b\r\nc;d\r\ne;f\r\n";
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const std::string spare = course + "/spare" + std::to_string(attempt);
+            WriteFile(spare, rows);
+            if (StatOf(spare).st_ino == freed) {
+                ASSERT_EQ(rename(spare.c_str(), lesson.c_str()), 0);
+                break;
+            }
+        }
+        if (!testsupport::Exists(lesson))
+            WriteFile(lesson, rows);
+        for (const std::string& name : Entries(course))
+            if (name.starts_with("spare"))
+                std::filesystem::remove(course + "/" + name);
+        EXPECT_EQ(testsupport::ReadLessonItems(lesson).size(), 3u);
+        EXPECT_EQ(ReadFile(lesson), rows);
+        EXPECT_EQ(SetAsideText(course, lesson), lessons.smallBytes);
+    }
+    {
+        SCOPED_TRACE("a journal cut short is no journal to apply");
+        killMidWrite();
+        const std::string torn = ReadFile(lesson);
+        ASSERT_EQ(truncate(journal.c_str(), static_cast<off_t>(ReadFile(journal).size() - 1)), 0);
+        testsupport::ReadLessonItems(lesson);
+        EXPECT_EQ(ReadFile(lesson), torn);
+        EXPECT_FALSE(testsupport::Exists(journal));
+        EXPECT_FALSE(SetAsideText(course, lesson).empty());
+    }
+    {
+        SCOPED_TRACE("a journal of the first version is set aside, never applied");
+        fresh();
+        const std::string torn = lessons.largeBytes.substr(0, 10) + lessons.smallBytes.substr(10);
+        WriteFile(lesson, torn);
+        const struct stat st = StatOf(lesson);
+        WriteFile(journal,
+            "lexidril journal 1\ndevice " + std::to_string(st.st_dev) + "\ninode " + std::to_string(st.st_ino)
+                + "\nold-size 3\nold-sum 0\nnew-size 0\nnew-sum 0\n\nold");
+        ASSERT_EQ(chmod(journal.c_str(), 0600), 0);
+        testsupport::ReadLessonItems(lesson);
+        EXPECT_EQ(ReadFile(lesson), torn);
+        EXPECT_FALSE(testsupport::Exists(journal));
+        EXPECT_FALSE(SetAsideText(course, lesson).empty());
+    }
+}
+
+// Only a journal of ours is used: one of another owner, one that others may
+// write, or a symbolic link is neither applied nor moved.
+TEST_P(SafeSave, OnlyOurOwnJournalsAreUsed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a journal to another owner needs root";
+    const TwoLessons lessons("scratch.slo");
+    const std::string journal = course + "/.1.slo.lexidril-journal";
+    const auto saveLarge = [&] { storage::WriteLessonItems(lesson, lessons.large); };
     storage::WriteLessonItems(lesson, lessons.small);
     ASSERT_EQ(link(lesson.c_str(), "linked.slo"), 0);
-    const auto saveLarge = [&] { storage::WriteLessonItems(lesson, lessons.large); };
     const std::vector<SaveStep> steps = testsupport::StepsOf(saveLarge);
-    storage::WriteLessonItems(lesson, lessons.small);
-    const auto flushed = std::find(steps.begin(), steps.end(), SaveStep::InPlaceFlushed) - steps.begin();
-    const std::string journal = course + "/.1.slo.lexidril-journal";
+    const int midWrite = static_cast<int>(
+        std::find(steps.begin(), steps.end(), SaveStep::InPlaceWritten) - steps.begin());
 
-    // Killed after the new bytes were complete: they stay. The journal is no
-    // more readable than the lesson.
-    ASSERT_EQ(chmod(lesson.c_str(), 0640), 0);
-    ASSERT_TRUE(testsupport::KillSaveAtStep(saveLarge, static_cast<int>(flushed)));
-    ASSERT_TRUE(testsupport::Exists(journal));
-    EXPECT_EQ(StatOf(journal).st_mode & 07777, 0640u);
-    EXPECT_EQ(testsupport::ReadLessonItems(lesson).size(), lessons.large.size());
-    EXPECT_FALSE(testsupport::Exists(journal));
-
-    // Killed mid-write, and then the lesson was replaced by another program.
-    const auto midWrite = std::find(steps.begin(), steps.end(), SaveStep::InPlaceWritten) - steps.begin();
-    storage::WriteLessonItems(lesson, lessons.small);
-    ASSERT_TRUE(testsupport::KillSaveAtStep(saveLarge, static_cast<int>(midWrite)));
-    WriteFile(course + "/other", "x;y\r\n");
-    ASSERT_EQ(rename((course + "/other").c_str(), lesson.c_str()), 0);
-    EXPECT_EQ(testsupport::ReadLessonItems(lesson), (std::vector<Item>{{"x", "y"}}));
-    EXPECT_FALSE(testsupport::Exists(journal));
-
-    // A journal cut short.
-    std::filesystem::remove(lesson);
-    storage::WriteLessonItems(lesson, lessons.small);
-    ASSERT_EQ(link(lesson.c_str(), "linked2.slo"), 0);
-    ASSERT_TRUE(testsupport::KillSaveAtStep(saveLarge, static_cast<int>(midWrite)));
-    const std::string torn = ReadFile(lesson);
-    ASSERT_EQ(truncate(journal.c_str(), static_cast<off_t>(ReadFile(journal).size() - 1)), 0);
-    testsupport::ReadLessonItems(lesson);
-    EXPECT_EQ(ReadFile(lesson), torn);
-    EXPECT_FALSE(testsupport::Exists(journal));
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"another owner", [&] { ASSERT_EQ(chown(journal.c_str(), 65534, 65534), 0); }},
+        {"group may write", [&] { ASSERT_EQ(chmod(journal.c_str(), 0620), 0); }},
+        {"others may write", [&] { ASSERT_EQ(chmod(journal.c_str(), 0602), 0); }},
+        {"a symbolic link",
+            [&] {
+                ASSERT_EQ(rename(journal.c_str(), (course + "/real").c_str()), 0);
+                ASSERT_EQ(symlink("real", journal.c_str()), 0);
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(lesson, lessons.smallBytes);
+        ASSERT_TRUE(testsupport::KillSaveAtStep(saveLarge, midWrite));
+        c.spoil();
+        const std::string torn = ReadFile(lesson);
+        const std::vector<std::string> before = Entries(course);
+        testsupport::ReadLessonItems(lesson);
+        EXPECT_EQ(ReadFile(lesson), torn);
+        EXPECT_EQ(Entries(course), before);
+        EXPECT_TRUE(storage::TakeSetAsideJournals().empty());
+        std::filesystem::remove(journal);
+        std::filesystem::remove(course + "/real");
+    }
 }
 
 // Runs body in a child process that ignores SIGXFSZ, as the program does,

@@ -1146,6 +1146,40 @@ TEST_F(EditorTest, LookingAtALessonNeverRewritesIt)
     }
 }
 
+TEST_F(EditorTest, NeToWhatClosingWouldDropLeadsToClosingWithoutSaving)
+{
+    const std::string lesson = "a;b\r\n\r\nc;d\r\n";
+    const std::vector<QString> questions = {"Uložením se ztratí:\n• prázdný řádek 2 souboru lekce\nPřesto uložit?",
+        "Lekce nebyla uložena. Zavřít bez uložení?"};
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Konec", [this] { Click(Form2->Button3); }},
+        {"closing the main window", [this] { form->close(); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        Courses({"kurz"}, {{"1.slo", lesson}});
+        Start();
+        LoadAndTypeRow(3, "e", "f");
+        // "Ne" twice keeps both windows as they were.
+        answers = {false, false};
+        leave();
+        EXPECT_EQ(Messages(widgets::DialogKind::Question), questions);
+        EXPECT_TRUE(Form2->isVisible());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(RowTexts(3), std::make_pair(QString("e"), QString("f")));
+        // "Ne", then "Ano": closed, and nothing written.
+        shown.clear();
+        answers = {false, true};
+        leave();
+        EXPECT_EQ(Messages(widgets::DialogKind::Question), questions);
+        EXPECT_FALSE(Form2->isVisible());
+        EXPECT_EQ(ReadFile(Lesson("1.slo")), lesson);
+        EXPECT_TRUE(answers.empty());
+        shown.clear();
+        form.reset();
+    }
+}
+
 TEST_F(EditorTest, UlozitAndCtrlSAlwaysWriteOnceTheUserLetsTheDroppedLinesGo)
 {
     const QString question = "Uložením se ztratí:\n"

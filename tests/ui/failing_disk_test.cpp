@@ -102,7 +102,7 @@ TEST_F(FailingDiskTest, FailedLessonSaveKeepsThePreviousLesson)
     }
 }
 
-TEST_F(FailingDiskTest, ALessonTornByAKilledSaveIsLoadedWhole)
+TEST_F(FailingDiskTest, ALessonTornByAKilledSaveIsCompletedAndALaterEditKept)
 {
     // A second link makes saves go in place; a shorter lesson leaves the old
     // lesson's tail after the new bytes until the file is cut.
@@ -110,22 +110,53 @@ TEST_F(FailingDiskTest, ALessonTornByAKilledSaveIsLoadedWhole)
     ASSERT_EQ(link(File("K/1.slo").c_str(), File("K/linked").c_str()), 0);
     const auto save = [this] { storage::WriteLessonItems(File("K/1.slo"), {{"a", "b"}}); };
     const std::vector<storage::fileio::SaveStep> steps = testsupport::StepsOf(save);
-    WriteFile(File("K/1.slo"), kLesson);
     const auto written = std::find(steps.begin(), steps.end(), storage::fileio::SaveStep::InPlaceWritten);
     ASSERT_NE(written, steps.end());
-    ASSERT_TRUE(testsupport::KillSaveAtStep(save, static_cast<int>(written - steps.begin())));
-    ASSERT_TRUE(testsupport::Exists(File("K/.1.slo.lexidril-journal")));
-    ASSERT_NE(ReadFile(File("K/1.slo")), kLesson);
+    const auto killMidWrite = [&] {
+        WriteFile(File("K/1.slo"), kLesson);
+        ASSERT_TRUE(testsupport::KillSaveAtStep(save, static_cast<int>(written - steps.begin())));
+        ASSERT_TRUE(testsupport::Exists(File("K/.1.slo.lexidril-journal")));
+        ASSERT_NE(ReadFile(File("K/1.slo")), kLesson);
+    };
 
+    // Torn, and nothing else touched it: "Načti" finds the killed save completed.
+    killMidWrite();
     Start();
     QTest::mouseClick(form->Button3, Qt::LeftButton);  // "Oprava slovíček"
     QTest::mouseClick(Form2->Button2, Qt::LeftButton); // "Načti"
-    EXPECT_EQ(Form2->SAG1->Cell(0, 1), "dog");
-    EXPECT_EQ(Form2->SAG1->Cell(1, 2), QStringLiteral("kočka"));
-    EXPECT_EQ(Form2->SAG1->Cell(0, 3), "house");
-    EXPECT_EQ(ReadFile(File("K/1.slo")), kLesson);
+    EXPECT_EQ(Form2->SAG1->Cell(0, 1), "a");
+    EXPECT_EQ(Form2->SAG1->Cell(1, 1), "b");
+    EXPECT_EQ(ReadFile(File("K/1.slo")), "a;b\r\n");
     EXPECT_EQ(HiddenEntries(File("K")), 0);
-    EXPECT_TRUE(Messages(widgets::DialogKind::Error).empty());
+    EXPECT_TRUE(shown.empty());
+    Form2->close();
+    form.reset();
+
+    // Torn, then edited in place by another program: the edit stays, and the
+    // text from before the interrupted save is kept aside, said once.
+    killMidWrite();
+    const std::string edited = ReadFile(File("K/1.slo")) + "cow;kr\xE1va\r\n";
+    WriteFile(File("K/1.slo"), edited);
+    Start();
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+    EXPECT_EQ(ReadFile(File("K/1.slo")), edited);
+    EXPECT_EQ(Form2->SAG1->Cell(0, 1), "a");
+    ASSERT_EQ(Messages(widgets::DialogKind::Message).size(), 1u);
+    const QString message = Messages(widgets::DialogKind::Message).front();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Uložení souboru „K/1.slo“ bylo přerušeno a soubor se od té doby "
+                                                  "změnil, proto zůstal, jak je. Text z doby před přerušeným uložením "
+                                                  "je v souboru „K/.1.slo.lexidril-before-")))
+        << message.toStdString();
+    std::string kept;
+    for (const std::string& name : testsupport::Entries(File("K")))
+        if (name.starts_with(".1.slo.lexidril-before-"))
+            kept = ReadFile(File("K/" + name));
+    EXPECT_EQ(kept, kLesson);
+    EXPECT_FALSE(testsupport::Exists(File("K/.1.slo.lexidril-journal")));
+    shown.clear();
+    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+    EXPECT_TRUE(Messages(widgets::DialogKind::Message).empty());
 }
 
 TEST_F(FailingDiskTest, FolderWhereTheLessonShouldBe)
