@@ -23,6 +23,7 @@ drill = medians("drill_bench")
 editor = medians("editor_bench")
 test = medians("test_command_bench")
 grid = medians("grid_bench")
+exchange = medians("exchange_bench")
 
 
 def median_counter(name, benchmark, counter):
@@ -79,6 +80,12 @@ rows = [
     ("Speaking a 1 MB English text: length of the speech", spoken * 1000,
      "an ordinary phrase", phrase * 1000, None, 30000.0),
     ("Start-up to main window on screen", lexidril, "minimal Qt window", peer, 1.5, None),
+    ("Import of 50,000 items, KVTML, into 1,000 new lessons", find(exchange, "BM_Import/0"),
+     "saving them as the lessons", find(exchange, "BM_SaveLessonsFloor"), 2.0, None),
+    ("Import of 50,000 items, CSV, into 1,000 new lessons", find(exchange, "BM_Import/1"),
+     "saving them as the lessons", find(exchange, "BM_SaveLessonsFloor"), 2.0, None),
+    ("Import of 50,000 items, Anki's text, into 1,000 new lessons", find(exchange, "BM_Import/2"),
+     "saving them as the lessons", find(exchange, "BM_SaveLessonsFloor"), 2.0, None),
 ]
 
 print("| figure | median ms | floor or peer | median ms | ratio | target | met |")
@@ -114,6 +121,11 @@ for line in (out / "memory.txt").read_text().split("\n"):
     mode, kind, size, items, before, after = line.split()
     size, items, before, after = int(size), int(items), int(before) * 1024, int(after) * 1024
     over = after - before
+    if mode == "import":
+        limit = 4 * size
+        print(f"| Import of a CSV file of {items:,} items | {size / MIB:.1f} | {items:,} | {over / MIB:.1f} | "
+              f"{after / MIB:.1f} | ≤ 4× file ({limit / MIB:.0f} MiB) | {'yes' if over <= limit else 'no'} |")
+        continue
     if mode == "drill":
         limit = 2 * size + 16 * items
         target, met = "≤ 2× file + 16 B an item", over <= limit

@@ -7,6 +7,7 @@
 #include "storage/FileIoDetail.h"
 #include "storage/Journal.h"
 #include "storage/StorageError.h"
+#include "storage/WholeFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -183,3 +184,12 @@ std::optional<FileStamp> CreateWholeFile(const std::string& path, const ByteSour
 }
 
 } // namespace storage::fileio
+
+namespace storage {
+
+bool CreateWholeFile(const std::string& path, std::string_view bytes)
+{
+    return fileio::CreateWholeFile(path, fileio::detail::ViewSource(bytes)).has_value();
+}
+
+} // namespace storage

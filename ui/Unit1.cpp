@@ -15,6 +15,7 @@
 #include "widgets/Dialogs.h"
 #include "text/CharacterRules.h"
 #include "text/Encoding.h"
+#include "ui/ExchangeCommands.h"
 #include "widgets/AnsiValidator.h"
 #include "widgets/FormBuilding.h"
 #include "widgets/KeyPreview.h"
@@ -204,6 +205,9 @@ void TForm1::FormCreate()
     new TForm3(this);
     // Lessons the drill window keeps from a drill are counted at once.
     connect(Form3, &TForm3::lessonsSaved, this, [this] { widgets::Guarded([this] { CountLessons(); }); });
+    // Courses in and out of other programs, from the context menu.
+    ui::AddExchangeCommands(
+        this, FContextMenu, [this] { return CB1->currentText(); }, [this] { CountLessons(); });
     LoadCourseList();
     if (CB1->count() > 0)
         CB1->setEditText(CB1->itemText(0));

@@ -559,6 +559,42 @@ TEST_P(SafeSave, AJournalRestoresOnlyTheTornResultOfItsOwnSave)
     }
 }
 
+// A journal kept in the state folder is named by device and inode only; a
+// new lesson that gets the freed number is still not its file.
+TEST_P(SafeSave, AJournalKeptAwayNeverLandsOnANewFileOfTheSameNumber)
+{
+    const TwoLessons lessons("scratch.slo");
+    storage::WriteLessonItems(lesson, lessons.small);
+    const auto saveLarge = [&] {
+        const testsupport::PermissionsObeyed obeyed;
+        storage::WriteLessonItems(lesson, lessons.large);
+    };
+    ASSERT_EQ(chmod(course.c_str(), 0555), 0); // the course folder takes no journal
+    const std::vector<SaveStep> steps = testsupport::StepsOf(saveLarge);
+    storage::WriteLessonItems(lesson, lessons.small);
+    const int midWrite = static_cast<int>(
+        std::find(steps.begin(), steps.end(), SaveStep::InPlaceWritten) - steps.begin());
+    ASSERT_TRUE(testsupport::KillSaveAtStep(saveLarge, midWrite));
+    ASSERT_TRUE(HoldsJournal(Entries(journals)));
+
+    ASSERT_EQ(chmod(course.c_str(), 0755), 0);
+    const ino_t freed = StatOf(lesson).st_ino;
+    ASSERT_EQ(unlink(lesson.c_str()), 0);
+    const std::string rows = "a;b\r\nc;d\r\ne;f\r\n";
+    for (int attempt = 0; attempt < 200 && !testsupport::Exists(lesson); ++attempt) {
+        const std::string spare = course + "/spare" + std::to_string(attempt);
+        WriteFile(spare, rows);
+        if (StatOf(spare).st_ino == freed)
+            ASSERT_EQ(rename(spare.c_str(), lesson.c_str()), 0);
+    }
+    if (!testsupport::Exists(lesson))
+        WriteFile(lesson, rows);
+    EXPECT_EQ(testsupport::ReadLessonItems(lesson).size(), 3u);
+    EXPECT_EQ(ReadFile(lesson), rows);
+    EXPECT_FALSE(HoldsJournal(Entries(journals)));
+    EXPECT_EQ(SetAsideText(journals, lesson), lessons.smallBytes);
+}
+
 // Only a journal of ours is used: one of another owner, one that others may
 // write, or a symbolic link is neither applied nor moved.
 TEST_P(SafeSave, OnlyOurOwnJournalsAreUsed)

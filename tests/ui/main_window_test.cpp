@@ -633,7 +633,9 @@ TEST_F(MainWindowTest, ContextMenuOpensByRightClickAndKeysOnceItHoldsACommand)
         {"Shift+F10", [&] { testsupport::PressKey(form->focusWidget(), Qt::Key_F10, Qt::ShiftModifier); }},
         {"Menu key", [&] { testsupport::PressKey(form->focusWidget(), Qt::Key_Menu); }},
     };
-    // Empty, it is not shown.
+    // Empty (the commands it holds hidden), it is not shown.
+    for (QAction* own : menu->actions())
+        own->setVisible(false);
     for (const auto& [name, open] : ways) {
         SCOPED_TRACE(name);
         open();

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "exchange/ImportFile.h"
+
+#include "exchange/KvtmlReader.h"
+#include "exchange/TableReader.h"
+#include "storage/CourseFolders.h"
+#include "storage/FileIo.h"
+#include "storage/PathLookup.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace exchange {
+
+namespace {
+
+bool NameEndsWith(const std::string& path, std::string_view suffix)
+{
+    if (path.size() < suffix.size())
+        return false;
+    return std::equal(suffix.begin(), suffix.end(), path.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+        [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+bool StartsAsXml(const std::string& bytes)
+{
+    std::size_t at = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at])))
+        ++at;
+    return bytes.compare(at, 5, "<?xml") == 0 || bytes.compare(at, 6, "<kvtml") == 0;
+}
+
+} // namespace
+
+ImportedItems ReadImportFile(const std::string& path)
+{
+    std::string bytes = storage::fileio::ReadWholeFile(path);
+    if (NameEndsWith(path, ".kvtml") || StartsAsXml(bytes))
+        return ReadKvtml(bytes);
+    return ReadTable(std::move(bytes), NameEndsWith(path, ".tsv"));
+}
+
+void WriteImportedLessons(const std::string& course, storage::LessonKind kind, const ImportedItems& items,
+    const ImportChoice& choice, ImportResult& result)
+{
+    result = ImportResult{};
+    const std::vector<LessonSpan> lessons = items.Lessons(choice);
+    if (lessons.empty())
+        return;
+    storage::EnsureCourseFolder(course);
+    const storage::LessonCounts counts = storage::CountLessons(course);
+    std::int32_t number = storage::NextFreeLessonNumber(course, kind,
+        kind == storage::LessonKind::Words ? counts.words : counts.phrases);
+    for (const LessonSpan& span : lessons) {
+        const ImportedItems::Rows rows = items.LessonRows(span, choice);
+        // A number taken meanwhile (by another copy of the program, or a
+        // file in another letter case) is passed over.
+        while (!storage::CreateLessonItems(storage::FindPath(
+                                               storage::LessonFileName(course, std::to_string(number), kind)),
+            rows))
+            number = storage::NextFreeLessonNumber(course, kind, number);
+        if (result.lessons == 0)
+            result.first = number;
+        result.last = number;
+        ++result.lessons;
+        result.items += span.to - span.from;
+        number = storage::NextFreeLessonNumber(course, kind, number);
+    }
+}
+
+QString GroupedCount(std::size_t count)
+{
+    QString digits = QString::number(count);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u' ');
+    return digits;
+}
+
+QString ImportMessage(const ImportResult& result, const QString& course)
+{
+    const QString verb = result.items == 1       ? QStringLiteral("Importována %1 položka")
+        : result.items >= 2 && result.items <= 4 ? QStringLiteral("Importovány %1 položky")
+                                                 : QStringLiteral("Importováno %1 položek");
+    const QString lessons = result.lessons == 1 ? QStringLiteral("do lekce %1").arg(result.first)
+                                                : QStringLiteral("do lekcí %1–%2").arg(result.first).arg(result.last);
+    return QStringLiteral("%1 %2 kurzu %3.").arg(verb.arg(GroupedCount(result.items)), lessons, course);
+}
+
+} // namespace exchange

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Reading a file to import, and writing its items into new lessons of a
+// course.
+#include "exchange/ImportedItems.h"
+#include "storage/LessonFiles.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace exchange {
+
+// Reads the file at path (file-system bytes) as its name says: ".kvtml" (or
+// any file that starts as XML) as a KVTML document, ".tsv" as TAB-separated,
+// anything else as a text table (CSV, Anki's text). Raises
+// storage::StorageError when it cannot be read, FormatError for a broken
+// KVTML document.
+ImportedItems ReadImportFile(const std::string& path);
+
+// What an import made.
+struct ImportResult {
+    std::size_t items = 0;
+    int lessons = 0;
+    std::int32_t first = 0; // the lesson numbers, 0 while none was made
+    std::int32_t last = 0;
+};
+
+// Writes the lessons of items, as choice cuts them, into new lessons of kind
+// in course, numbered from the next free number of that kind: each number is
+// taken only when no lesson of it exists at the moment of writing (one that
+// does, in any letter case, is passed over), so no file is replaced. The
+// course folder is made when it is missing. result tells what was made so
+// far, also when a failure (StorageError) ends the writing part-way: the
+// lessons written before it stay.
+void WriteImportedLessons(const std::string& course, storage::LessonKind kind, const ImportedItems& items,
+    const ImportChoice& choice, ImportResult& result);
+
+// A count as Czech writes it, thousands apart: "1 234".
+QString GroupedCount(std::size_t count);
+
+// "Importováno 1 234 položek do lekcí 4–28 kurzu Kurz."
+QString ImportMessage(const ImportResult& result, const QString& course);
+
+} // namespace exchange

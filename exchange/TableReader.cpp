@@ -1,0 +1,401 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "exchange/TableReader.h"
+
+#include "exchange/TextDecoding.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace exchange {
+
+namespace {
+
+// Splits bytes into records of fields, reusing its buffers.
+class RecordScanner {
+public:
+    RecordScanner(std::string_view bytes, char separator)
+        : bytes_(bytes)
+        , separator_(separator)
+    {
+    }
+
+    // The next record that is not a blank line; false at the end.
+    bool Next()
+    {
+        while (pos_ < bytes_.size()) {
+            record_ = line_;
+            count_ = 0;
+            bool more = true;
+            while (more) {
+                std::string& field = NewField();
+                ReadField(field);
+                more = pos_ < bytes_.size() && bytes_[pos_] == separator_;
+                if (more)
+                    ++pos_;
+            }
+            SkipLineEnd();
+            if (count_ > 1 || !fields_[0].empty())
+                return true;
+        }
+        return false;
+    }
+
+    std::size_t Record() const { return record_; }
+    std::size_t Count() const { return count_; }
+    const std::string& Field(std::size_t i) const { return fields_[i]; }
+    std::size_t Position() const { return pos_; }
+
+private:
+    std::string& NewField()
+    {
+        if (fields_.size() <= count_)
+            fields_.emplace_back();
+        std::string& field = fields_[count_++];
+        field.clear();
+        return field;
+    }
+
+    bool AtLineEnd() const { return bytes_[pos_] == '\n' || bytes_[pos_] == '\r'; }
+
+    void SkipLineEnd()
+    {
+        if (pos_ >= bytes_.size())
+            return;
+        if (bytes_[pos_] == '\r' && pos_ + 1 < bytes_.size() && bytes_[pos_ + 1] == '\n')
+            ++pos_;
+        ++pos_;
+        ++line_;
+    }
+
+    // Whether the quote at pos_ is closed by a lone quote later on. Once one
+    // is not, every later opening quote is (see below), so the search to
+    // the end is made at most once.
+    bool QuoteCloses()
+    {
+        if (unclosedFrom_ != std::string_view::npos)
+            return pos_ > unclosedFrom_;
+        std::size_t at = pos_ + 1;
+        for (;;) {
+            const std::size_t quote = bytes_.find('"', at);
+            if (quote == std::string_view::npos) {
+                // Every run of quotes after here is of even length; an
+                // opening quote further on starts such a run, so the run's
+                // last quote closes it.
+                unclosedFrom_ = pos_;
+                return false;
+            }
+            if (quote + 1 < bytes_.size() && bytes_[quote + 1] == '"')
+                at = quote + 2;
+            else
+                return true;
+        }
+    }
+
+    void ReadField(std::string& field)
+    {
+        if (pos_ < bytes_.size() && bytes_[pos_] == '"' && QuoteCloses()) {
+            ++pos_;
+            for (;;) {
+                const std::size_t quote = bytes_.find('"', pos_);
+                const std::string_view piece = bytes_.substr(pos_, quote - pos_);
+                CountLineEnds(piece);
+                field.append(piece);
+                pos_ = quote + 1;
+                if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
+                    field += '"';
+                    ++pos_;
+                } else {
+                    break;
+                }
+            }
+        }
+        const std::size_t from = pos_;
+        while (pos_ < bytes_.size() && bytes_[pos_] != separator_ && !AtLineEnd())
+            ++pos_;
+        field.append(bytes_.substr(from, pos_ - from));
+    }
+
+    void CountLineEnds(std::string_view piece)
+    {
+        for (std::size_t i = 0; i < piece.size(); ++i)
+            if (piece[i] == '\n' || (piece[i] == '\r' && (i + 1 >= piece.size() || piece[i + 1] != '\n')))
+                ++line_;
+    }
+
+    std::string_view bytes_;
+    char separator_;
+    std::size_t pos_ = 0;
+    std::size_t line_ = 1;
+    std::size_t record_ = 1;
+    std::size_t unclosedFrom_ = std::string_view::npos;
+    std::vector<std::string> fields_;
+    std::size_t count_ = 0;
+};
+
+// Anki's header lines.
+struct AnkiHeader {
+    std::optional<char> separator;
+    bool html = false;
+    QStringList columns;
+    std::string columnsLine;
+    std::vector<int> metaColumns; // from 0
+    int tagsColumn = -1;          // from 0
+    std::size_t end = 0;          // where the records start
+    std::size_t lines = 0;
+};
+
+std::optional<char> SeparatorNamed(const QString& name)
+{
+    static const std::array<std::pair<const char*, char>, 6> names{
+        {{"comma", ','}, {"semicolon", ';'}, {"tab", '\t'}, {"space", ' '}, {"pipe", '|'}, {"colon", ':'}}};
+    const QString lower = name.trimmed().toLower();
+    for (const auto& [word, separator] : names)
+        if (lower == QLatin1StringView(word))
+            return separator;
+    if (name.size() == 1 && name[0].unicode() < 128)
+        return static_cast<char>(name[0].unicode());
+    return std::nullopt;
+}
+
+AnkiHeader ReadAnkiHeader(std::string_view bytes)
+{
+    static const QRegularExpression line(QStringLiteral(R"(^#([a-z ]+):(.*)$)"));
+    AnkiHeader header;
+    std::size_t at = 0;
+    while (at < bytes.size() && bytes[at] == '#') {
+        std::size_t end = bytes.find_first_of("\r\n", at);
+        if (end == std::string_view::npos)
+            end = bytes.size();
+        const std::string_view raw = bytes.substr(at, end - at);
+        const QRegularExpressionMatch match = line.match(
+            QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())));
+        if (!match.hasMatch())
+            break;
+        const QString key = match.captured(1);
+        const QString value = match.captured(2);
+        if (key == QLatin1StringView("separator")) {
+            header.separator = SeparatorNamed(value);
+        } else if (key == QLatin1StringView("html")) {
+            header.html = value.trimmed().toLower() == QLatin1StringView("true");
+        } else if (key == QLatin1StringView("columns")) {
+            const std::size_t colon = raw.find(':');
+            header.columnsLine = std::string(raw.substr(colon + 1));
+        } else if (key.endsWith(QLatin1StringView(" column"))) {
+            bool ok = false;
+            const int column = value.trimmed().toInt(&ok) - 1;
+            if (ok && column >= 0) {
+                header.metaColumns.push_back(column);
+                if (key == QLatin1StringView("tags column"))
+                    header.tagsColumn = column;
+            }
+        } else if (key != QLatin1StringView("tags") && key != QLatin1StringView("deck")
+            && key != QLatin1StringView("notetype")) {
+            break;
+        }
+        at = end;
+        if (at < bytes.size() && bytes[at] == '\r')
+            ++at;
+        if (at < bytes.size() && bytes[at] == '\n')
+            ++at;
+        header.end = at;
+        ++header.lines;
+    }
+    return header;
+}
+
+// Anki's HTML fields as plain text: tags go (those that break a line leave
+// a space), entities become their characters, runs of white space one space.
+QString PlainFromHtml(const QString& html)
+{
+    static const QRegularExpression breaking(QStringLiteral(R"(^</?(br|div|p|li|tr|td|h[1-6])\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const std::array<std::pair<const char16_t*, char16_t>, 6> entities{
+        {{u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}, {u"nbsp", u' '}}};
+    QString plain;
+    plain.reserve(html.size());
+    for (qsizetype i = 0; i < html.size(); ++i) {
+        const QChar c = html[i];
+        if (c == u'<') {
+            const qsizetype close = html.indexOf(u'>', i);
+            if (close < 0) {
+                plain += c;
+                continue;
+            }
+            if (breaking.match(html.mid(i, close - i + 1)).hasMatch())
+                plain += u' ';
+            i = close;
+        } else if (c == u'&') {
+            const qsizetype semicolon = html.indexOf(u';', i);
+            if (semicolon < 0 || semicolon - i > 10) {
+                plain += c;
+                continue;
+            }
+            const QString name = html.mid(i + 1, semicolon - i - 1);
+            std::optional<char32_t> code;
+            if (name.startsWith(u'#')) {
+                bool ok = false;
+                const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
+                const uint value = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+                if (ok && value > 0 && value <= 0x10FFFF)
+                    code = value;
+            } else {
+                for (const auto& [entity, character] : entities)
+                    if (name == QStringView(entity))
+                        code = character;
+            }
+            if (!code) {
+                plain += c;
+                continue;
+            }
+            plain += QString::fromUcs4(&*code, 1);
+            i = semicolon;
+        } else {
+            plain += c;
+        }
+    }
+    return plain.simplified();
+}
+
+bool PlainAscii(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (const char c : text)
+        if (c < 0x20 || c > 0x7e || c == ';')
+            return false;
+    return true;
+}
+
+// Lesson tags of our export: "lekce-3", "fraze-12".
+QString LessonTag(std::string_view tags)
+{
+    static const QRegularExpression tag(QStringLiteral(R"((?:^|\s)((?:lekce|fraze)-\d+)(?:\s|$))"));
+    const QRegularExpressionMatch match = tag.match(
+        QString::fromUtf8(tags.data(), static_cast<qsizetype>(tags.size())));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+enum class Language { Other, English, Czech };
+
+Language LanguageNamed(const QString& label)
+{
+    static const QStringList english{QStringLiteral("english"), QStringLiteral("en"), QStringLiteral("angličtina"),
+        QStringLiteral("anglicky"), QStringLiteral("anglický")};
+    static const QStringList czech{QStringLiteral("czech"), QStringLiteral("cs"), QStringLiteral("čeština"),
+        QStringLiteral("česky"), QStringLiteral("český")};
+    const QString lower = label.trimmed().toLower();
+    if (english.contains(lower))
+        return Language::English;
+    if (czech.contains(lower))
+        return Language::Czech;
+    return Language::Other;
+}
+
+} // namespace
+
+char DetectSeparator(std::string_view bytes)
+{
+    constexpr std::size_t kRecords = 10;
+    constexpr std::array<char, 3> kCandidates{'\t', ';', ','};
+    char best = ',';
+    std::size_t bestSplit = 0;
+    for (const char separator : kCandidates) {
+        RecordScanner scanner(bytes, separator);
+        std::size_t records = 0;
+        std::size_t split = 0;
+        std::size_t fields = 0;
+        bool same = true;
+        while (records < kRecords && scanner.Next()) {
+            if (records == 0)
+                fields = scanner.Count();
+            same = same && scanner.Count() == fields;
+            if (scanner.Count() >= 2)
+                ++split;
+            ++records;
+        }
+        if (records > 0 && same && fields >= 2)
+            return separator;
+        if (split > bestSplit) {
+            best = separator;
+            bestSplit = split;
+        }
+    }
+    return best;
+}
+
+ImportedItems ReadTable(std::string bytes, bool tsv)
+{
+    TextDecoding decoding(std::move(bytes));
+    const std::string_view all = decoding.Bytes();
+    const AnkiHeader header = ReadAnkiHeader(all);
+    const std::string_view body = all.substr(header.end);
+    const char separator = tsv ? '\t' : header.separator ? *header.separator : DetectSeparator(body);
+
+    // The text columns: all but those Anki's header gives to tags and such.
+    const auto isText = [&header](std::size_t column) {
+        return std::find(header.metaColumns.begin(), header.metaColumns.end(), static_cast<int>(column))
+            == header.metaColumns.end();
+    };
+    std::array<std::size_t, 2> textColumn{0, 1};
+    for (std::size_t column = 0, found = 0; found < 2; ++column)
+        if (isText(column))
+            textColumn[found++] = column;
+
+    ImportedItems items;
+    items.SetTable(true);
+    if (!header.columnsLine.empty()) {
+        QStringList labels = decoding.Decode(header.columnsLine).split(QChar::fromLatin1(separator));
+        const auto label = [&labels](std::size_t i) {
+            return i < static_cast<std::size_t>(labels.size()) ? labels[static_cast<qsizetype>(i)] : QString();
+        };
+        items.SetSuggestions(false,
+            LanguageNamed(label(textColumn[0])) == Language::Czech
+                || LanguageNamed(label(textColumn[1])) == Language::English);
+    }
+
+    RecordScanner scanner(body, separator);
+    static const std::string kNone;
+    QString lesson;
+    bool tagged = false;
+    bool first = true;
+    while (scanner.Next()) {
+        const auto field = [&scanner](std::size_t i) -> const std::string& {
+            return i < scanner.Count() ? scanner.Field(i) : kNone;
+        };
+        const std::string& english = field(textColumn[0]);
+        const std::string& czech = field(textColumn[1]);
+        const std::size_t record = scanner.Record() + header.lines;
+        if (first && header.columnsLine.empty()) {
+            const Language a = LanguageNamed(decoding.Decode(english));
+            const Language b = LanguageNamed(decoding.Decode(czech));
+            if (a != Language::Other && b != Language::Other)
+                items.SetSuggestions(true, a == Language::Czech);
+        }
+        first = false;
+        if (header.tagsColumn >= 0) {
+            const QString tag = LessonTag(field(static_cast<std::size_t>(header.tagsColumn)));
+            tagged = tagged || !tag.isEmpty();
+            if (tag != lesson)
+                items.BeginLesson();
+            lesson = tag;
+        }
+        if (!header.html && PlainAscii(english) && PlainAscii(czech)) {
+            items.AddPlain(record, english, czech);
+        } else if (header.html) {
+            items.Add(record, PlainFromHtml(decoding.Decode(english)), PlainFromHtml(decoding.Decode(czech)));
+        } else {
+            items.Add(record, decoding.Decode(english), decoding.Decode(czech));
+        }
+    }
+    items.SetSizedLessons(!tagged);
+    return items;
+}
+
+} // namespace exchange

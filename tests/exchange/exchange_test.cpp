@@ -1,0 +1,436 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Courses in and out: the readers of KVTML, CSV/TSV and Anki's text, what
+// they leave out and why, the lessons an import makes, and round trips
+// through every export format.
+#include "exchange/CourseExport.h"
+#include "exchange/ImportFile.h"
+#include "exchange/KvtmlReader.h"
+#include "exchange/TableReader.h"
+#include "storage/CourseFolders.h"
+#include "storage/LessonFiles.h"
+#include "support/LessonItems.h"
+#include "support/TempDir.h"
+#include "text/Encoding.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using exchange::ExportFormat;
+using exchange::ImportChoice;
+using exchange::ImportedItems;
+using storage::Item;
+using storage::LessonKind;
+using testsupport::TempDir;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+std::string Utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+// A literal's bytes, NULs included.
+template <std::size_t N> std::string Bytes(const char (&literal)[N])
+{
+    return std::string(literal, N - 1);
+}
+
+std::string Ansi(const char* utf8)
+{
+    return text::ToAnsi(QString::fromUtf8(utf8));
+}
+
+ImportChoice Suggested(const ImportedItems& items, int lessonSize = 50)
+{
+    ImportChoice choice;
+    choice.header = items.SuggestHeader();
+    choice.swap = items.SuggestSwap();
+    choice.lessonSize = lessonSize;
+    return choice;
+}
+
+// Every lesson as UTF-8 pairs, English first.
+std::vector<Pairs> Lessons(const ImportedItems& items, const ImportChoice& choice)
+{
+    std::vector<Pairs> lessons;
+    for (const exchange::LessonSpan& span : items.Lessons(choice)) {
+        const ImportedItems::Rows rows = items.LessonRows(span, choice);
+        Pairs pairs;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            pairs.emplace_back(Utf8(text::FromAnsi(std::string(*rows.Held(i, true)))),
+                Utf8(text::FromAnsi(std::string(*rows.Held(i, false)))));
+        lessons.push_back(std::move(pairs));
+    }
+    return lessons;
+}
+
+Pairs AllItems(const ImportedItems& items, const ImportChoice& choice)
+{
+    Pairs all;
+    for (const Pairs& lesson : Lessons(items, choice))
+        all.insert(all.end(), lesson.begin(), lesson.end());
+    return all;
+}
+
+std::vector<std::size_t> LeftOutRecords(const ImportedItems& items, const ImportChoice& choice)
+{
+    std::vector<std::size_t> records;
+    for (const exchange::LeftOutItem& item : items.LeftOut(choice))
+        records.push_back(item.record);
+    return records;
+}
+
+// --- Text tables -----------------------------------------------------------
+
+struct TableCase {
+    const char* name;
+    std::string bytes;
+    Pairs items;
+    std::vector<std::size_t> leftOut; // their records
+};
+
+class TableReading : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(TableReading, GivesItemsAndLeavesOutWhatALessonCannotHold)
+{
+    const TableCase& c = GetParam();
+    const ImportedItems items = exchange::ReadTable(c.bytes);
+    const ImportChoice choice = Suggested(items);
+    EXPECT_EQ(AllItems(items, choice), c.items);
+    EXPECT_EQ(LeftOutRecords(items, choice), c.leftOut);
+    EXPECT_EQ(items.LeftOutCount(choice), c.leftOut.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, TableReading,
+    ::testing::Values(TableCase{"CommaQuotesAndEscapes",
+                          "dog,pes\r\n\"say \"\"hi\"\"\",\"řekni \"\"ahoj\"\"\"\r\n\"a, b\",\"c, d\"\r\n=1+1,=2\r\n", //
+                          {{"dog", "pes"}, {"say \"hi\"", "řekni \"ahoj\""}, {"a, b", "c, d"}, {"=1+1", "=2"}}, {}},
+        TableCase{"SemicolonInWindows1250", Ansi("kůň;horse\r\nžlutý;yellow\r\n"),
+            {{"kůň", "horse"}, {"žlutý", "yellow"}}, {}},
+        TableCase{"Utf8WithMarkAndTabs",
+            "\xEF\xBB\xBF"
+            "cat\tkočka\nowl\tsova\n",
+            {{"cat", "kočka"}, {"owl", "sova"}}, {}},
+        TableCase{"Utf16LittleEndianWithMark",
+            Bytes("\xFF\xFE"
+                  "a\0\t\0\x61\x01\n\0b\0\t\0\x0d\x01\n\0"),
+            {{"a", "š"}, {"b", "č"}}, {}},
+        TableCase{"Utf16BigEndianWithMark", Bytes("\xFE\xFF\0a\0,\x01\x7e\0\n"), {{"a", "ž"}}, {}},
+        // A comma inside quotes and a TAB inside quotes split no field: the
+        // comma wins, and the TAB is a control character a lesson cannot hold.
+        TableCase{"TabInsideQuotes", "one,jedna\n\"t\two\",dva\nthree,tři\n", {{"one", "jedna"}, {"three", "tři"}},
+            {2}},
+        // A field over two lines is left out, and the records after it keep
+        // the numbers of their lines.
+        TableCase{"LineEndInsideQuotesAndBlankLines", "a,b\n\n\"x\ny\",z\r\rc,d\r\n", {{"a", "b"}, {"c", "d"}}, {3}},
+        TableCase{"UnclosedQuoteIsACharacter", "a,\"b\nc,d\n", {{"a", "\"b"}, {"c", "d"}}, {}},
+        TableCase{"ClosedAfterUnclosed", "a,\"b\n\"\",\"\"\"\"\n", {{"a", "\"b"}}, {2}},
+        TableCase{"HeaderRowIsSuggested", "English,Czech\nrun,běžet\n", {{"run", "běžet"}}, {}},
+        TableCase{"CzechFirstHeaderSuggestsTheSwap", "Česky;Anglicky\nběžet;run\n", {{"run", "běžet"}}, {}},
+        TableCase{"EmptySideSemicolonControlAndNonAnsi",
+            "ok,dobře\n,prázdné\nsemi;colon,x\nbell\x07,x\ncafé,ŝ\nsmile,\xF0\x9F\x98\x80\none\n", {{"ok", "dobře"}},
+            {2, 3, 4, 5, 6, 7}}),
+    [](const ::testing::TestParamInfo<TableCase>& info) { return std::string(info.param.name); });
+
+TEST(TableReading, NamesSideAndCharacterOfWhatIsLeftOut)
+{
+    const ImportedItems items = exchange::ReadTable("ok,x\nsmile,\xF0\x9F\x98\x80\n,x;y\n");
+    ImportChoice choice;
+    std::vector<exchange::LeftOutItem> leftOut = items.LeftOut(choice);
+    ASSERT_EQ(leftOut.size(), 2u);
+    EXPECT_EQ(Utf8(leftOut[0].reason),
+        "Český text: Znak „😀“ (U+1F600) nelze v lekci uložit, kódování lekcí Windows-1250 ho nezná.");
+    EXPECT_THAT(Utf8(leftOut[1].reason), HasSubstr("Anglický text: Prázdný text."));
+    EXPECT_THAT(Utf8(leftOut[1].reason), HasSubstr("Český text: Znak „;“"));
+
+    // Swapped, the sides change their names.
+    choice.swap = true;
+    leftOut = items.LeftOut(choice);
+    EXPECT_EQ(Utf8(leftOut[0].english), "😀");
+    EXPECT_THAT(Utf8(leftOut[0].reason), HasSubstr("Anglický text: Znak „😀“"));
+}
+
+TEST(TableReading, HeaderChoiceDropsTheFirstRecordWhetherKeptOrLeftOut)
+{
+    for (const std::string& header : {std::string("From,To\n"), std::string("From;x,To\n")}) {
+        const ImportedItems items = exchange::ReadTable(header + "a,b\nc,d\n");
+        EXPECT_FALSE(items.SuggestHeader());
+        ImportChoice choice;
+        choice.header = true;
+        EXPECT_EQ(AllItems(items, choice), (Pairs{{"a", "b"}, {"c", "d"}})) << header;
+        EXPECT_EQ(items.LeftOutCount(choice), 0u) << header;
+        EXPECT_EQ(items.ItemCount(choice), 2u);
+    }
+}
+
+TEST(TableReading, LessonSizeCutsTablesAndPreviewShowsTheFirstItemsAsStored)
+{
+    std::string bytes;
+    for (int i = 1; i <= 7; ++i)
+        bytes += "en" + std::to_string(i) + ",cs" + std::to_string(i) + "\n";
+    const ImportedItems items = exchange::ReadTable(bytes);
+    ImportChoice choice;
+    choice.lessonSize = 3;
+    std::vector<std::size_t> sizes;
+    for (const Pairs& lesson : Lessons(items, choice))
+        sizes.push_back(lesson.size());
+    EXPECT_THAT(sizes, ElementsAre(3u, 3u, 1u));
+
+    choice.swap = true;
+    const auto preview = items.Preview(choice, 2);
+    ASSERT_EQ(preview.size(), 2u);
+    EXPECT_EQ(Utf8(preview[1].first), "cs2");
+    EXPECT_EQ(Utf8(preview[1].second), "en2");
+}
+
+TEST(TableReading, SeparatorIsTheOneThatSplitsTheFirstRecordsAlike)
+{
+    struct Case {
+        const char* bytes;
+        char separator;
+    };
+    for (const Case& c : {Case{"a,b;c\nd,e;f\n", ';'}, Case{"a;b,c\nd,e\n", ','}, Case{"a\tb,c;d\ne\tf\n", '\t'},
+             Case{"\"a;b\",c\n\"d;e\",f\n", ','}, Case{"word\n", ','}})
+        EXPECT_EQ(exchange::DetectSeparator(c.bytes), c.separator) << c.bytes;
+}
+
+TEST(AnkiText, HeaderLinesAreHonoured)
+{
+    // Anki's own export: a GUID and a tags column around the fields, HTML.
+    const std::string bytes = "#separator:Semicolon\n#html:true\n#guid column:1\n#tags column:4\n"
+                              "g1;\"<b>dog</b>&nbsp;&amp; cat\";\"pes<br>a&#160;kočka\";animals\n"
+                              "g2;\"a;b\";x;animals\n"
+                              "g3;\"&lt;tag&gt; &#x17E;\";\"&quot;tag&quot;\";\n";
+    const ImportedItems items = exchange::ReadTable(bytes);
+    const ImportChoice choice = Suggested(items);
+    EXPECT_EQ(AllItems(items, choice), (Pairs{{"dog & cat", "pes a kočka"}, {"<tag> ž", "\"tag\""}}));
+    EXPECT_EQ(LeftOutRecords(items, choice), (std::vector<std::size_t>{6}));
+    EXPECT_TRUE(items.SizedLessons());
+
+    // Without #html:true the same text is kept as it stands.
+    const ImportedItems plain = exchange::ReadTable("#separator:tab\n<b>x</b>\t&nbsp\n");
+    EXPECT_EQ(AllItems(plain, ImportChoice{}), (Pairs{{"<b>x</b>", "&nbsp"}}));
+}
+
+TEST(AnkiText, ColumnsNamingCzechFirstSuggestTheSwapAndLessonTagsMakeLessons)
+{
+    const std::string bytes = "#separator:tab\n#html:false\n#columns:Czech\tEnglish\n#tags column:3\n"
+                              "pes\tdog\tlekce-1\nkočka\tcat\tlekce-1 zvířata\n"
+                              "sova\towl\tlekce-2\nmyš\tmouse\tlekce-1\n";
+    const ImportedItems items = exchange::ReadTable(bytes);
+    EXPECT_TRUE(items.SuggestSwap());
+    EXPECT_FALSE(items.SuggestHeader());
+    EXPECT_FALSE(items.SizedLessons());
+    const ImportChoice choice = Suggested(items, 1);
+    EXPECT_THAT(Lessons(items, choice),
+        ElementsAre(Pairs{{"dog", "pes"}, {"cat", "kočka"}}, Pairs{{"owl", "sova"}}, Pairs{{"mouse", "myš"}}));
+    // Records count the header lines: "sova" stands on line 7.
+    EXPECT_EQ(items.LeftOutCount(choice), 0u);
+}
+
+// --- KVTML -----------------------------------------------------------------
+
+std::string TestData(const std::string& name)
+{
+    return testsupport::ReadFile(std::string(LEXIDRIL_EXCHANGE_TEST_DATA) + "/" + name);
+}
+
+TEST(Kvtml, KWordQuizDocumentGivesItsLessonsInOrder)
+{
+    const ImportedItems items = exchange::ReadKvtml(TestData("kwordquiz.kvtml"));
+    const ImportChoice choice = Suggested(items, 1);
+    EXPECT_FALSE(items.SizedLessons());
+    // Locales say English is the second translation; nested containers
+    // follow their parent; the empty container makes no lesson; the entry in
+    // no container comes last.
+    EXPECT_THAT(Lessons(items, choice),
+        ElementsAre(Pairs{{"horse", "kůň"}, {"dog", "pes"}}, Pairs{{"owl", "sova"}},
+            Pairs{{"yellow", "žlutý"}, {"light <blue>", "modrý & „světle“"}}, Pairs{{"cat", "kočka"}}));
+    const std::vector<exchange::LeftOutItem> leftOut = items.LeftOut(choice);
+    ASSERT_EQ(leftOut.size(), 1u);
+    EXPECT_EQ(leftOut[0].record, 6u);
+    EXPECT_EQ(Utf8(leftOut[0].czech), "myš");
+    EXPECT_EQ(Utf8(leftOut[0].reason), "Anglický text: Prázdný text.");
+}
+
+TEST(Kvtml, WithoutLocalesTheFirstTranslationIsEnglish)
+{
+    const std::string document = R"(<?xml version="1.0"?><kvtml version="2.0"><identifiers>
+        <identifier id="0"><name>A</name></identifier><identifier id="1"><name>B</name></identifier></identifiers>
+        <entries><entry id="7"><translation id="1"><text>jedna</text></translation>
+        <translation id="0"><text>one</text></translation></entry></entries></kvtml>)";
+    const ImportedItems items = exchange::ReadKvtml(document);
+    EXPECT_EQ(AllItems(items, ImportChoice{}), (Pairs{{"one", "jedna"}}));
+}
+
+TEST(Kvtml, BrokenOrOtherDocumentsAreRefused)
+{
+    for (const char* document :
+        {"<kvtml version=\"2.0\"><entries><entry>", "<kvtml version=\"1.0\"/>", "<html><body/></html>", ""}) {
+        EXPECT_THROW(exchange::ReadKvtml(document), exchange::FormatError) << document;
+    }
+}
+
+// --- Writing lessons -------------------------------------------------------
+
+TEST(ImportWriting, NewLessonsTakeTheNextFreeNumbersAndReplaceNothing)
+{
+    TempDir dir;
+    const std::string course = dir / "Kurz";
+    storage::CreateCourseFolder(course);
+    // Three word lessons counted, the fourth number taken by a file in
+    // another letter case: the import starts at 5.
+    storage::WriteLessonItems(course + "/1.slo", std::vector<Item>{{"a", "b"}});
+    storage::WriteLessonItems(course + "/2.slo", std::vector<Item>{{"a", "b"}});
+    storage::WriteLessonItems(course + "/4.SLO", std::vector<Item>{{"keep", "me"}});
+    storage::WriteLessonItems(course + "/1.fra", std::vector<Item>{{"a", "b"}});
+
+    const ImportedItems items = exchange::ReadTable("x1,y1\nx2,y2\nx3,y3\n");
+    ImportChoice choice;
+    choice.lessonSize = 2;
+    exchange::ImportResult result;
+    exchange::WriteImportedLessons(course, LessonKind::Words, items, choice, result);
+    EXPECT_EQ(result.items, 3u);
+    EXPECT_EQ(result.lessons, 2);
+    EXPECT_EQ(result.first, 5);
+    EXPECT_EQ(result.last, 6);
+    EXPECT_EQ(testsupport::ReadLessonItems(course + "/4.SLO"), (std::vector<Item>{{"keep", "me"}}));
+    EXPECT_EQ(testsupport::ReadLessonItems(course + "/5.slo"), (std::vector<Item>{{"x1", "y1"}, {"x2", "y2"}}));
+    EXPECT_EQ(testsupport::ReadLessonItems(course + "/6.slo"), (std::vector<Item>{{"x3", "y3"}}));
+
+    // Phrases count on their own; a missing course folder is made.
+    choice.swap = true;
+    exchange::WriteImportedLessons(course, LessonKind::Phrases, items, choice, result);
+    EXPECT_EQ(result.first, 2);
+    EXPECT_EQ(testsupport::ReadLessonItems(course + "/3.fra"), (std::vector<Item>{{"y3", "x3"}}));
+    exchange::WriteImportedLessons(dir / "Nový", LessonKind::Words, items, choice, result);
+    EXPECT_EQ(storage::CountLessons(dir / "Nový").words, 2);
+}
+
+TEST(ImportWriting, MessageNamesWhatWasMade)
+{
+    struct Case {
+        exchange::ImportResult result;
+        const char* message;
+    };
+    for (const Case& c : {Case{{1234, 25, 4, 28}, "Importováno 1 234 položek do lekcí 4–28 kurzu Kurz."},
+             Case{{1, 1, 7, 7}, "Importována 1 položka do lekce 7 kurzu Kurz."},
+             Case{{3, 1, 1, 1}, "Importovány 3 položky do lekce 1 kurzu Kurz."},
+             Case{{1234567, 2, 9, 10}, "Importováno 1 234 567 položek do lekcí 9–10 kurzu Kurz."}})
+        EXPECT_EQ(Utf8(exchange::ImportMessage(c.result, QStringLiteral("Kurz"))), c.message);
+}
+
+// --- Export formats and round trips ----------------------------------------
+
+std::vector<exchange::CourseLesson> HostileCourse(const std::string& course)
+{
+    storage::CreateCourseFolder(course);
+    const std::vector<std::vector<Item>> lessons{{{"#first", "\"quoted\""}, {"say \"hi\"", "řekni \"ahoj\""},
+                                                     {"a, b", "c, d"}},
+        {{"=SUM(A1:A2)", "=1+1"}, {"příliš žluťoučký kůň", "úpěl ďábelské ódy"}, {"<b>bold</b> &", "'x"}},
+        {{" padded ", "\"\""}, {"-1", "+1"}}};
+    for (std::size_t i = 0; i < lessons.size(); ++i) {
+        std::vector<Item> ansi;
+        for (const Item& item : lessons[i])
+            ansi.push_back({Ansi(item.english.c_str()), Ansi(item.czech.c_str())});
+        storage::WriteLessonItems(course + "/" + std::to_string(i + 1) + ".slo", ansi);
+    }
+    return exchange::ReadCourseLessons(course, true, false);
+}
+
+TEST(Export, BytesAreWhatSpreadsheetsAndAnkiRead)
+{
+    TempDir dir;
+    const auto lessons = HostileCourse(dir / "Kurz");
+    std::vector<exchange::CourseLesson> first;
+    first.push_back(std::move(const_cast<exchange::CourseLesson&>(lessons[0])));
+    first.back().number = 3;
+    EXPECT_EQ(exchange::FormatExport(first, ExportFormat::Csv, QString()),
+        "\xEF\xBB\xBF"
+        "English,Czech\r\n#first,\"\"\"quoted\"\"\"\r\n\"say \"\"hi\"\"\",\"řekni \"\"ahoj\"\"\"\r\n"
+        "\"a, b\",\"c, d\"\r\n");
+    EXPECT_EQ(exchange::FormatExport(first, ExportFormat::AnkiText, QString()),
+        "#separator:tab\n#html:false\n#columns:English\tCzech\n#tags column:3\n"
+        "\"#first\"\t\"\"\"quoted\"\"\"\tlekce-3\n\"say \"\"hi\"\"\"\t\"řekni \"\"ahoj\"\"\"\tlekce-3\n"
+        "a, b\tc, d\tlekce-3\n");
+}
+
+TEST(Export, FileIsReplacedOnlyWhenAsked)
+{
+    TempDir dir;
+    const std::string path = dir / "kurz.csv";
+    testsupport::WriteFile(path, "old");
+    EXPECT_FALSE(exchange::WriteExportFile(path, "new bytes", false));
+    EXPECT_EQ(testsupport::ReadFile(path), "old");
+    EXPECT_TRUE(exchange::WriteExportFile(path, "new bytes", true));
+    EXPECT_EQ(testsupport::ReadFile(path), "new bytes");
+    EXPECT_TRUE(exchange::WriteExportFile(dir / "nový.txt", "x", false));
+    EXPECT_EQ(testsupport::Entries(dir.path()), (std::vector<std::string>{"kurz.csv", "nový.txt"}));
+}
+
+class RoundTrip : public ::testing::TestWithParam<ExportFormat> {
+protected:
+    // Exports kind of course, imports the file into a new course as that
+    // kind, and expects every lesson back under its own number.
+    static void ExpectSameLessons(const std::string& course, LessonKind kind, int lessonSize)
+    {
+        const bool words = kind == LessonKind::Words;
+        const auto lessons = exchange::ReadCourseLessons(course, words, !words);
+        ASSERT_FALSE(lessons.empty());
+        const std::string file = course + (words ? ".words" : ".phrases") + Utf8(exchange::ExportSuffix(GetParam()));
+        ASSERT_TRUE(exchange::WriteExportFile(file, exchange::FormatExport(lessons, GetParam(), QStringLiteral("Kurz")),
+            false));
+
+        const ImportedItems items = exchange::ReadImportFile(file);
+        const ImportChoice choice = Suggested(items, lessonSize);
+        EXPECT_EQ(items.LeftOutCount(choice), 0u);
+        const std::string copy = course + ".back";
+        exchange::ImportResult result;
+        exchange::WriteImportedLessons(copy, kind, items, choice, result);
+        ASSERT_EQ(result.lessons, static_cast<int>(lessons.size()));
+        for (const exchange::CourseLesson& lesson : lessons) {
+            const std::string name = std::to_string(lesson.number) + (words ? ".slo" : ".fra");
+            EXPECT_EQ(testsupport::ReadLessonItems(copy + "/" + name), lesson.items.ToItems()) << name;
+        }
+    }
+};
+
+TEST_P(RoundTrip, HostileTexts)
+{
+    TempDir dir;
+    HostileCourse(dir / "Kurz");
+    ExpectSameLessons(dir / "Kurz", LessonKind::Words, 3);
+}
+
+TEST_P(RoundTrip, RealCourse)
+{
+    const char* fromEnvironment = std::getenv("LEXIDRIL_TEST_COURSE");
+    const std::string source = fromEnvironment ? fromEnvironment : LEXIDRIL_TEST_COURSE;
+    if (!std::filesystem::is_directory(source))
+        GTEST_SKIP() << "no course at " << source << " (set LEXIDRIL_TEST_COURSE)";
+    TempDir dir;
+    const std::string course = dir / "en-cs-5000";
+    std::filesystem::copy(source, course);
+    ExpectSameLessons(course, LessonKind::Words, 50);
+    ExpectSameLessons(course, LessonKind::Phrases, 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip,
+    ::testing::Values(ExportFormat::Kvtml, ExportFormat::Csv, ExportFormat::AnkiText),
+    [](const ::testing::TestParamInfo<ExportFormat>& info) {
+        return std::string(info.param == ExportFormat::Kvtml ? "Kvtml"
+                : info.param == ExportFormat::Csv            ? "Csv"
+                                                             : "AnkiText");
+    });
+
+} // namespace
