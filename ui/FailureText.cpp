@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 namespace ui {
 namespace {
@@ -75,7 +76,7 @@ QString SpeechText(const speech::SpeechError& e)
 QString FailureText(std::exception_ptr failure)
 {
     try {
-        std::rethrow_exception(failure);
+        std::rethrow_exception(std::move(failure));
     } catch (const storage::StorageError& e) {
         const QString text = SystemText(e.code());
         return e.path().empty() ? text : text::FromPath(e.path()) + QStringLiteral(": ") + text;
