@@ -584,8 +584,9 @@ TEST_P(SafeSave, AJournalKeptAwayNeverLandsOnANewFileOfTheSameNumber)
     for (int attempt = 0; attempt < 200 && !testsupport::Exists(lesson); ++attempt) {
         const std::string spare = course + "/spare" + std::to_string(attempt);
         WriteFile(spare, rows);
-        if (StatOf(spare).st_ino == freed)
+        if (StatOf(spare).st_ino == freed) {
             ASSERT_EQ(rename(spare.c_str(), lesson.c_str()), 0);
+        }
     }
     if (!testsupport::Exists(lesson))
         WriteFile(lesson, rows);
