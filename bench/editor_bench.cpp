@@ -1,16 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson editor with a large lesson: "Načti" until the grid is ready to
 // be shown, and "Uložit" until the lesson is on disk. Each should stay well
-// under 200 ms for a lesson of 50,000 items.
+// under 200 ms for a lesson of 50,000 items. And "Vložit" of 50,000 rows from
+// the clipboard, until painted, against parsing the same text alone: within
+// 150 ms, or within 3x the parse.
 //
 // Runs the real windows on Qt's offscreen platform in a temporary folder.
 #include "bench/BenchFolder.h"
+#include "text/ClipboardRows.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 #include "widgets/Dialogs.h"
 #include "widgets/StringAlignGrid.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
 #include <QPushButton>
 #include <benchmark/benchmark.h>
 
@@ -64,6 +70,14 @@ public:
         QApplication::processEvents();
     }
 
+    // A fresh "Nová slovíčka" opening: an empty grid and history.
+    void OpenNew()
+    {
+        Form2->hide();
+        form_->Button1->click();
+        QApplication::processEvents();
+    }
+
     void Check(benchmark::State& state) const
     {
         if (!failure_.empty())
@@ -109,5 +123,52 @@ void BM_SaveLesson(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_SaveLesson)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// kItems rows as a spreadsheet puts them on the clipboard.
+QString ClipboardText()
+{
+    QString text;
+    for (int i = 0; i < kItems; ++i)
+        text += QStringLiteral("yellow horse number %1\tžluťoučký kůň číslo %1\n").arg(i);
+    return text;
+}
+
+void BM_PasteRows(benchmark::State& state)
+{
+    EditorSetup setup;
+    QGuiApplication::clipboard()->setText(ClipboardText());
+    QAction* paste = nullptr;
+    for (QAction* action : Form2->findChild<QMenu*>(QStringLiteral("GridMenu"))->actions())
+        if (action->text() == QStringLiteral("Vložit"))
+            paste = action;
+    for (auto _ : state) {
+        state.PauseTiming();
+        setup.OpenNew();
+        Form2->SAG1->setRowCount(100); // as the window first shows it: the paste grows the grid
+        state.ResumeTiming();
+        paste->trigger();                   // "Vložit", as Ctrl+V does
+        QApplication::processEvents();      // the grid lays itself out
+        Form2->SAG1->viewport()->repaint(); // and paints its rows
+    }
+    setup.Check(state);
+    if (Form2->SAG1->Cell(1, kItems) != QStringLiteral("žluťoučký kůň číslo %1").arg(kItems - 1))
+        state.SkipWithError("the rows were not pasted");
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_PasteRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of the paste: the clipboard's text parsed into rows, nothing else.
+void BM_ParseClipboardRows(benchmark::State& state)
+{
+    const QString text = ClipboardText();
+    for (auto _ : state) {
+        text::ParsedRows parsed = text::ParseRows(text);
+        benchmark::DoNotOptimize(parsed.rows.data());
+        if (parsed.rows.size() != static_cast<std::size_t>(kItems))
+            state.SkipWithError("the rows were not parsed");
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_ParseClipboardRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

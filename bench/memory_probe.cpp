@@ -4,6 +4,7 @@
 //
 //   memory_probe drill|editor lineends|large
 //   memory_probe editor cell
+//   memory_probe editor paste12|paste24
 //
 // lineends: 10 MiB of bare line ends (10 million empty items);
 // large:    a 200 MB lesson of 8 million 25-byte lines;
@@ -11,6 +12,11 @@
 //           the editor loads, edits in its cell (typing in the middle,
 //           selecting past the edge of the cell editor's window, typing over
 //           that, Ctrl+Z, typing at the end) and saves with "Uložit".
+// paste12, paste24: "Vložit" of 50,000 rows from the clipboard, 12 or 24
+//           times over the same rows, each time other texts. The undo
+//           history is full after some ten of them (64 MiB, 6 MB a step),
+//           so 24 pastes cost what 12 do. Prints the clipboard text's size
+//           (as UTF-16) as the file bytes and its rows as the items.
 //
 // The lesson is written in small pieces and the windows are created and shown
 // before the baseline is taken, so "over the bare program" is what the one
@@ -24,9 +30,12 @@
 #include "widgets/SpinEdit.h"
 #include "widgets/StringAlignGrid.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include <sys/resource.h>
@@ -67,6 +76,9 @@ long long WriteLesson(const std::string& path, std::string_view kind)
         for (long long written = 0; written < 100'000'000; written += static_cast<long long>(piece.size()))
             out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
         out << "\r\n";
+        items = 1;
+    } else if (kind == "paste12" || kind == "paste24") {
+        out << "dog;pes\r\n";
         items = 1;
     } else if (kind == "lineends") {
         piece.assign(1 << 16, '\n');
@@ -131,12 +143,42 @@ void EditAndSaveLongCell(std::string& failure)
         failure = "the lesson was not saved";
 }
 
+constexpr int kPastedRows = 50000;
+
+// "Vložit" `pastes` times over the rows from row 1, each time other texts;
+// gives the clipboard text's size in bytes.
+long long PasteRepeatedly(int pastes, std::string& failure)
+{
+    QAction* paste = nullptr;
+    for (QAction* action : Form2->findChild<QMenu*>(QStringLiteral("GridMenu"))->actions())
+        if (action->text() == QStringLiteral("Vložit"))
+            paste = action;
+    long long bytes = 0;
+    for (int round = 0; round < pastes; ++round) {
+        QString text;
+        for (int i = 0; i < kPastedRows; ++i)
+            text += QStringLiteral("yellow horse %1 number %2\tžluťoučký kůň %1 číslo %2\n").arg(round).arg(i);
+        bytes = text.size() * 2;
+        QGuiApplication::clipboard()->setText(text);
+        text.clear();
+        Form2->SAG1->setCursor(0, 1);
+        paste->trigger();
+        QApplication::processEvents();
+        Form2->SAG1->viewport()->repaint();
+        if (Form2->SAG1->Cell(0, kPastedRows)
+            != QStringLiteral("yellow horse %1 number %2").arg(round).arg(kPastedRows - 1))
+            failure = "the rows were not pasted";
+    }
+    return bytes;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: memory_probe drill|editor lineends|large, or memory_probe editor cell\n");
+        std::fprintf(stderr,
+            "usage: memory_probe drill|editor lineends|large, or memory_probe editor cell|paste12|paste24\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -147,8 +189,8 @@ int main(int argc, char** argv)
     const benchsupport::BenchFolder folder(benchsupport::BenchFolder::Chdir::Yes);
     std::ofstream("dir.txt", std::ios::binary) << "kurz\r\n";
     fs::create_directory("kurz");
-    const long long items = WriteLesson("kurz/1.slo", kind);
-    const auto bytes = static_cast<long long>(fs::file_size("kurz/1.slo"));
+    long long items = WriteLesson("kurz/1.slo", kind);
+    auto bytes = static_cast<long long>(fs::file_size("kurz/1.slo"));
 
     std::string failure;
     widgets::SetDialogResponder([&](const widgets::DialogRequest& request) {
@@ -178,6 +220,10 @@ int main(int argc, char** argv)
                 failure = "the lesson was not loaded";
             if (kind == "cell" && failure.empty())
                 EditAndSaveLongCell(failure);
+            if ((kind == "paste12" || kind == "paste24") && failure.empty()) {
+                bytes = PasteRepeatedly(kind == "paste24" ? 24 : 12, failure);
+                items = kPastedRows;
+            }
             Form2->hide(); // no automatic save
         }
         after = PeakKib();

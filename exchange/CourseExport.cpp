@@ -2,8 +2,8 @@
 #include "exchange/CourseExport.h"
 
 #include "storage/CourseFolders.h"
-#include "storage/FileIo.h"
 #include "storage/PathLookup.h"
+#include "storage/WholeFile.h"
 #include "text/Encoding.h"
 
 #include <QStringDecoder>
@@ -148,19 +148,6 @@ std::string FormatKvtml(const std::vector<CourseLesson>& lessons, const QString&
     return out.toStdString();
 }
 
-class ExportBytes final : public storage::fileio::ByteSource {
-public:
-    explicit ExportBytes(const std::string& bytes)
-        : bytes_(bytes)
-    {
-    }
-    std::size_t Size() const override { return bytes_.size(); }
-    void Produce(storage::fileio::ByteSink& sink) const override { sink.Put(bytes_); }
-
-private:
-    const std::string& bytes_;
-};
-
 } // namespace
 
 QString ExportSuffix(ExportFormat format)
@@ -218,10 +205,10 @@ std::string FormatExport(const std::vector<CourseLesson>& lessons, ExportFormat 
 bool WriteExportFile(const std::string& path, const std::string& bytes, bool replace)
 {
     if (replace) {
-        storage::fileio::WriteWholeFile(path, bytes);
+        storage::WriteWholeFile(path, bytes);
         return true;
     }
-    return storage::fileio::CreateWholeFile(path, ExportBytes(bytes)).has_value();
+    return storage::CreateWholeFile(path, bytes);
 }
 
 } // namespace exchange

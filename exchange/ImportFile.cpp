@@ -4,8 +4,8 @@
 #include "exchange/KvtmlReader.h"
 #include "exchange/TableReader.h"
 #include "storage/CourseFolders.h"
-#include "storage/FileIo.h"
 #include "storage/PathLookup.h"
+#include "storage/WholeFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,7 +34,7 @@ bool StartsAsXml(const std::string& bytes)
 
 ImportedItems ReadImportFile(const std::string& path)
 {
-    std::string bytes = storage::fileio::ReadWholeFile(path);
+    std::string bytes = storage::ReadWholeFile(path);
     if (NameEndsWith(path, ".kvtml") || StartsAsXml(bytes))
         return ReadKvtml(bytes);
     return ReadTable(std::move(bytes), NameEndsWith(path, ".tsv"));

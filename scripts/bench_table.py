@@ -72,6 +72,8 @@ rows = [
      "storage floor", find(test, "BM_StorageFloor"), 1.6, 100.0),
     ('"Načti" of a 50,000-item lesson', find(editor, "BM_LoadLesson"), "", None, None, 200.0),
     ("Saving a 50,000-item lesson", find(editor, "BM_SaveLesson"), "", None, None, 200.0),
+    ('"Vložit" of 50,000 rows from the clipboard, until painted', find(editor, "BM_PasteRows"),
+     "parsing the same text alone", find(editor, "BM_ParseClipboardRows"), 3.0, 150.0, "either"),
     ("Keystroke in a 1 MB cell, until painted", find(grid, "BM_KeystrokeInLongCell"), "", None, None, 20.0),
     ("Shift+Ctrl+Right past the cell editor's window, 1 MB cell",
      find(grid, "BM_SelectPastWindowEdge/iterations:3000"), "", None, None, 20.0),
@@ -101,15 +103,19 @@ rows = [
 
 print("| figure | median ms | floor or peer | median ms | ratio | target | met |")
 print("|---|---|---|---|---|---|---|")
-for what, figure, floor_name, floor, ratio_target, abs_target in rows:
+for what, figure, floor_name, floor, ratio_target, abs_target, *either in rows:
+    # A row marked "either" meets its target when one of its two is met.
     ratio = figure / floor if floor else None
-    targets, met = [], True
+    targets, checks = [], []
     if ratio_target is not None:
         targets.append(f"ratio ≤ {ratio_target:g}")
-        met &= ratio <= ratio_target
+        checks.append(ratio <= ratio_target)
     if abs_target is not None:
         targets.append(f"≤ {abs_target:g} ms")
-        met &= figure <= abs_target
+        checks.append(figure <= abs_target)
+    met = any(checks) if either else all(checks)
+    if either:
+        targets = [" or ".join(targets)]
     print(f"| {what} | {figure:.2f} | {floor_name} | {'' if floor is None else f'{floor:.2f}'} | "
           f"{'' if ratio is None else f'{ratio:.2f}'} | {', '.join(targets) or 'reference'} | "
           f"{('yes' if met else 'no') if targets else ''} |")
@@ -125,7 +131,11 @@ WHAT = {("drill", "lineends"): '"Test", 10 MiB of bare line ends',
         ("drill", "large"): '"Test", a 200 MB lesson',
         ("editor", "lineends"): '"Načti", 10 MiB of bare line ends',
         ("editor", "large"): '"Načti", a 200 MB lesson',
-        ("editor", "cell"): '"Načti", editing and "Uložit" of one 100 MB cell'}
+        ("editor", "cell"): '"Načti", editing and "Uložit" of one 100 MB cell',
+        ("editor", "paste12"): '"Vložit" of 50,000 rows, 12 times (the clipboard text as the file)',
+        ("editor", "paste24"): '"Vložit" of 50,000 rows, 24 times (the clipboard text as the file)'}
+# The paste probes, by kind: memory over the bare program, in bytes.
+pasted = {}
 for line in (out / "memory.txt").read_text().split("\n"):
     if not line.strip():
         continue
@@ -143,10 +153,16 @@ for line in (out / "memory.txt").read_text().split("\n"):
         if kind == "lineends":
             target += ", < 300 MiB in all"
             met &= after < 300 * MIB
+    elif kind == "paste24":
+        # The undo history is full after some ten pastes: twelve more cost
+        # nothing more, but for the heap's noise (at most one pasted text).
+        limit = pasted["paste12"] + size
+        target, met = "≤ 12 pastes + 1× text", over <= limit
     elif kind in ("large", "cell"):
         limit = 4 * size
         target, met = "≤ 4× file", over <= limit
     else:
+        pasted[kind] = over
         print(f"| {WHAT[(mode, kind)]} | {size / MIB:.1f} | {items:,} | {over / MIB:.1f} | {after / MIB:.1f} | "
               f"reference |  |")
         continue

@@ -41,7 +41,7 @@ inline TextOutline OutlineOf(const LessonRows& rows, std::size_t i, bool english
     TextOutline outline;
     if (const std::optional<std::string_view> held = rows.Held(i, english)) {
         outline.size = held->size();
-        outline.front = held->empty() ? 0 : held->front();
+        outline.front = held->empty() ? '\0' : held->front();
         return outline;
     }
     rows.Text(i, english, [&outline](std::string_view piece) {

@@ -6,7 +6,9 @@
 #include "text/Encoding.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
+#include <utility>
 
 namespace ui {
 namespace {
@@ -40,20 +42,15 @@ QString SystemText(int code)
     }
 }
 
-// One sentence: the common causes have a Czech reason; for the others the
-// engine's own text follows.
+// One sentence, all of it Czech: the common causes have a Czech reason, the
+// others say that the cause is not known. The engine's own text (English) is
+// for whoever reads the log: it goes to standard error alone.
 QString SpeechText(const speech::SpeechError& e)
 {
     using Failure = speech::SpeechError::Failure;
     const QString engine = QString::fromUtf8(speech::EngineName());
-    const auto withReason = [&e](const QString& lead) {
-        QString reason = QString::fromUtf8(e.reason()).trimmed();
-        if (reason.isEmpty())
-            return lead + u'.';
-        if (!reason.endsWith(u'.'))
-            reason += u'.';
-        return lead + QStringLiteral(": ") + reason;
-    };
+    if (const QString reason = QString::fromUtf8(e.reason()).trimmed(); !reason.isEmpty())
+        std::fprintf(stderr, "lexidril: %s: %s\n", speech::EngineName(), reason.toUtf8().constData());
     switch (e.failure()) {
     case Failure::NotInstalled:
         return QStringLiteral("Text nelze číst nahlas, protože není nainstalován program %1.").arg(engine);
@@ -65,9 +62,9 @@ QString SpeechText(const speech::SpeechError& e)
     case Failure::NoDevice:
         return QStringLiteral("Text nelze číst nahlas, protože není k dispozici žádné zvukové zařízení.");
     case Failure::Output:
-        return withReason(QStringLiteral("Hlasový výstup se nepodařilo připravit"));
+        return QStringLiteral("Hlasový výstup se nepodařilo připravit, příčina není známa.");
     case Failure::Speak:
-        return withReason(QStringLiteral("Text se nepodařilo přečíst nahlas"));
+        return QStringLiteral("Text se nepodařilo přečíst nahlas, příčina není známa.");
     case Failure::InUse:
         break;
     }
@@ -79,7 +76,7 @@ QString SpeechText(const speech::SpeechError& e)
 QString FailureText(std::exception_ptr failure)
 {
     try {
-        std::rethrow_exception(failure);
+        std::rethrow_exception(std::move(failure));
     } catch (const storage::StorageError& e) {
         const QString text = SystemText(e.code());
         return e.path().empty() ? text : text::FromPath(e.path()) + QStringLiteral(": ") + text;

@@ -72,6 +72,7 @@ TForm1::TForm1(QWidget* parent)
     const QRect content = childrenRect();
     setFixedSize(content.right() + 1, content.bottom() + 1);
     move(464, 126);
+    widgets::KeepOnScreen(this);
     // Failures are reported in the user's language from here on.
     widgets::SetFailureWording(&ui::FailureText);
     FContextMenu = new QMenu(this);

@@ -68,6 +68,7 @@ TForm2::TForm2(QWidget* owner)
     CreateControls();
     move(499, 122);
     resize(kOuterSize);
+    widgets::KeepOnScreen(this);
     FKeyPreview = new widgets::KeyPreview(this, [this](QKeyEvent* event) { return FormKeyDown(event); });
 }
 

@@ -83,6 +83,7 @@ TForm3::TForm3(QWidget* owner)
     CreateControls();
     FitToControls();
     move(583, 164);
+    widgets::KeepOnScreen(this);
     FKeyPreview = new widgets::KeyPreview(this, [this](QKeyEvent* event) {
         // The open context menu takes its own keys.
         if (FContextMenu->isVisible())

@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace widgets {
 namespace {
 
@@ -57,6 +59,36 @@ QString Wrappable(const QString& text)
     return wrappable;
 }
 
+// The window a box belongs to, which it is centred over: the active one, or,
+// while none is (the user is in another program, or the active window has
+// just closed), one of the program's windows that are shown, one in front of
+// its owner rather than the owner. Only with no window shown is there none.
+QWidget* DialogOwner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    QWidget* owner = nullptr;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto shown = [](const QWidget* window) {
+        const Qt::WindowType type = window->windowType();
+        return window->isVisible() && !window->isMinimized() && type != Qt::Popup && type != Qt::ToolTip
+            && type != Qt::SplashScreen && type != Qt::Desktop;
+    };
+    for (QWidget* window : windows) {
+        if (!shown(window))
+            continue;
+        const bool ownsAnother = std::any_of(windows.begin(), windows.end(), [&](const QWidget* other) {
+            return other != window && shown(other) && other->parentWidget()
+                && other->parentWidget()->window() == window;
+        });
+        if (!owner || !ownsAnother)
+            owner = window;
+    }
+    return owner;
+}
+
 bool ShowDialog(DialogKind kind, const QString& text)
 {
     if (const DialogResponder& responder = CurrentResponder())
@@ -65,7 +97,7 @@ bool ShowDialog(DialogKind kind, const QString& text)
     QMessageBox box(kind == DialogKind::Error ? QMessageBox::Critical
             : kind == DialogKind::Question    ? QMessageBox::Question
                                               : QMessageBox::NoIcon,
-        kDialogTitle, Wrappable(text), QMessageBox::NoButton, QApplication::activeWindow());
+        kDialogTitle, Wrappable(text), QMessageBox::NoButton, DialogOwner());
     if (kind == DialogKind::Question) {
         QPushButton* yes = box.addButton(QStringLiteral("Ano"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(QStringLiteral("Ne"), QMessageBox::NoRole);
@@ -83,7 +115,7 @@ bool ShowDialog(DialogKind kind, const QString& text)
 // see that question too.
 QString ShowFileDialog(DialogKind kind, const QString& prompt, const QString& initial, const QString& filter)
 {
-    QFileDialog dialog(QApplication::activeWindow(), prompt, initial, filter);
+    QFileDialog dialog(DialogOwner(), prompt, initial, filter);
     const bool save = kind == DialogKind::SaveFile;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -156,7 +188,7 @@ std::optional<QString> AskText(const QString& prompt, const QString& proposed)
             return std::nullopt;
         return std::move(answer.value);
     }
-    QInputDialog dialog(QApplication::activeWindow());
+    QInputDialog dialog(DialogOwner());
     dialog.setWindowTitle(kDialogTitle);
     dialog.setLabelText(prompt);
     dialog.setTextValue(proposed);

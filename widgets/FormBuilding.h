@@ -2,6 +2,7 @@
 #pragma once
 // Small helpers for laying out the designed windows and wiring their events.
 #include "widgets/Dialogs.h"
+#include "widgets/ScreenFit.h" // every window calls KeepOnScreen
 
 #include <QObject>
 #include <QPushButton>

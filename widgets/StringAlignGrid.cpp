@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "widgets/StringAlignGrid.h"
 
+#include "widgets/CellBlock.h"
 #include "widgets/Controls.h"
 #include "widgets/StringGridDelegate.h"
 #include "widgets/StringGridModel.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QToolTip>
-#include <QUndoStack>
 
 #include <algorithm>
 #include <cstddef>
@@ -44,7 +45,7 @@ bool HasCommandModifier(const QKeyEvent* event)
 TStringAlignGrid::TStringAlignGrid(QWidget* parent, int colCount, int rowCount)
     : QTableView(parent)
     , model_(new widgets::StringGridModel(std::max(colCount, 1), std::max(rowCount, 1), this))
-    , undoStack_(new QUndoStack(this))
+    , undoStack_(std::make_unique<widgets::GridHistory>())
     , delegate_(new widgets::StringGridDelegate(this))
 {
     setModel(model_);
@@ -204,27 +205,37 @@ void TStringAlignGrid::clearRows(int firstRow)
 
 namespace {
 
-// A step whose change and its reverse are given as functions.
-class GridStep final : public QUndoCommand {
+// A step whose change, its reverse and its size are given as functions.
+class GridStep final : public widgets::GridHistory::Step {
 public:
-    GridStep(std::function<void()> redo, std::function<void()> undo)
+    GridStep(std::function<void()> redo, std::function<void()> undo, std::function<std::size_t()> bytes)
         : redo_(std::move(redo))
         , undo_(std::move(undo))
+        , bytes_(std::move(bytes))
     {
     }
     void redo() override { redo_(); }
     void undo() override { undo_(); }
+    std::size_t bytes() const override { return sizeof(GridStep) + bytes_(); }
 
 private:
     std::function<void()> redo_;
     std::function<void()> undo_;
+    std::function<std::size_t()> bytes_;
 };
+
+// What a string holds in memory, about: its characters and its header.
+std::size_t StringBytes(const QString& text)
+{
+    return sizeof(QString) + (text.isEmpty() ? 0 : 2 * sizeof(void*) + sizeof(QChar) * std::size_t(text.capacity()));
+}
 
 } // namespace
 
-void TStringAlignGrid::pushStep(std::function<void()> redo, std::function<void()> undo)
+void TStringAlignGrid::pushStep(std::function<void()> redo, std::function<void()> undo,
+    std::function<std::size_t()> bytes)
 {
-    undoStack_->push(new GridStep(std::move(redo), std::move(undo)));
+    undoStack_->push(std::make_unique<GridStep>(std::move(redo), std::move(undo), std::move(bytes)));
 }
 
 void TStringAlignGrid::undo()
@@ -270,7 +281,8 @@ void TStringAlignGrid::editorCommitted(const QModelIndex& index, const QString& 
             model_->restoreWritten(col, row, before);
             model_->cellsChanged(col, row, col, row);
             showChange(col, row, col, row);
-        });
+        },
+        [text, before] { return StringBytes(text) + (before ? StringBytes(*before) : 0); });
 }
 
 void TStringAlignGrid::editCells(int col, int row, const std::vector<QStringList>& block)
@@ -287,35 +299,63 @@ void TStringAlignGrid::editCells(int col, int row, const std::vector<QStringList
     const int rows = static_cast<int>(block.size());
     const int oldCount = RowCount();
     const int added = std::max(row + rows - oldCount, 0);
-    // What each cell held, to give back; the rows added held nothing.
-    auto before = std::make_shared<std::vector<std::optional<QString>>>();
-    before->reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
-    for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < cols; ++j)
-            before->push_back(row + i < oldCount ? model_->written(col + j, row + i) : std::nullopt);
-    auto after = std::make_shared<const std::vector<QStringList>>(block);
+    // The texts the cells hold of their own (not loaded ones), as undo
+    // needs them, in one buffer: taken before the change, and again, as the
+    // change left them, when it is undone. So the history never keeps a
+    // second copy of what the grid shows: done, the step holds what the
+    // cells held before; undone, what they got.
+    const auto take = [this, col, row, rows, cols](widgets::CellBlock& block, int count) {
+        block.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), 0);
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < cols; ++j) {
+                // Rows from count on are added by the change: they held nothing.
+                if (const std::optional<QString> text = row + i < count ? model_->written(col + j, row + i)
+                                                                        : std::nullopt)
+                    block.append(*text);
+                else
+                    block.appendAbsent();
+            }
+        block.squeeze();
+    };
+    const auto put = [this, col, row, rows, cols](const widgets::CellBlock& block) {
+        std::size_t k = 0;
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < cols; ++j, ++k)
+                model_->restoreWritten(col + j, row + i,
+                    block.absent(k) ? std::nullopt : std::optional<QString>(block.text(k).toString()));
+    };
+    auto before = std::make_shared<widgets::CellBlock>();
+    take(*before, oldCount);
+    auto after = std::make_shared<widgets::CellBlock>();
+    // The first run, within this call, writes the given strings themselves.
+    const std::vector<QStringList>* given = &block;
+    auto first = std::make_shared<bool>(true);
     pushStep(
-        [this, col, row, rows, cols, oldCount, added, after] {
+        [this, col, row, rows, cols, oldCount, added, after, given, first, put] {
             if (added > 0)
                 model_->insertRows(oldCount, added);
-            for (int i = 0; i < rows; ++i) {
-                const QStringList& texts = (*after)[static_cast<std::size_t>(i)];
-                for (int j = 0; j < cols; ++j)
-                    model_->store(col + j, row + i, texts.value(j));
+            if (std::exchange(*first, false)) {
+                for (int i = 0; i < rows; ++i) {
+                    const QStringList& texts = (*given)[static_cast<std::size_t>(i)];
+                    for (int j = 0; j < cols; ++j)
+                        model_->store(col + j, row + i, j < texts.size() ? texts[j] : QString());
+                }
+            } else {
+                put(*after);
+                *after = widgets::CellBlock();
             }
             model_->cellsChanged(col, row, col + cols - 1, row + rows - 1);
             showChange(col, row, col + cols - 1, row + rows - 1);
         },
-        [this, col, row, rows, cols, oldCount, added, before] {
-            for (int i = 0; i < rows; ++i)
-                for (int j = 0; j < cols; ++j)
-                    model_->restoreWritten(col + j, row + i,
-                        (*before)[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) + j]);
+        [this, col, row, rows, cols, oldCount, added, before, after, take, put] {
+            take(*after, RowCount());
+            put(*before);
             model_->cellsChanged(col, row, col + cols - 1, row + rows - 1);
             if (added > 0)
                 model_->removeRows(oldCount, added);
             showChange(col, row, col + cols - 1, std::min(row + rows, RowCount()) - 1);
-        });
+        },
+        [before, after] { return before->bytes() + after->bytes(); });
 }
 
 void TStringAlignGrid::insertRows(int row, int count)
@@ -334,7 +374,8 @@ void TStringAlignGrid::insertRows(int row, int count)
             const int col = Col();
             model_->removeRows(row, count);
             showChange(col, row, col, row);
-        });
+        },
+        [] { return std::size_t{0}; });
 }
 
 void TStringAlignGrid::removeRows(int row, int count)
@@ -346,19 +387,26 @@ void TStringAlignGrid::removeRows(int row, int count)
         return;
     commitEdit();
     auto taken = std::make_shared<widgets::StringGridModel::TakenRows>();
+    // What the rows taken out hold, counted once at each redo.
+    auto held = std::make_shared<std::size_t>(0);
     pushStep(
-        [this, row, count, taken] {
+        [this, row, count, taken, held] {
             const int col = Col();
             *taken = model_->removeRows(row, count);
+            *held = taken->runs.capacity() * sizeof(widgets::StringGridModel::LoadedRun);
+            for (const auto& [key, text] : taken->written)
+                *held += sizeof(key) + StringBytes(text);
             model_->insertRows(RowCount(), count);
             showChange(col, row, col, row);
         },
-        [this, row, count, taken] {
+        [this, row, count, taken, held] {
             model_->removeRows(RowCount() - count, count);
             model_->putRows(row, *taken);
             *taken = {};
+            *held = 0;
             showChange(0, row, ColCount() - 1, row + count - 1);
-        });
+        },
+        [held] { return *held; });
 }
 
 void TStringAlignGrid::refuse(const QString& reason)
@@ -500,8 +548,27 @@ bool TStringAlignGrid::focusNextPrevChild(bool next)
     return QWidget::focusNextPrevChild(next);
 }
 
+void TStringAlignGrid::openMenuFromKeyboard(Qt::KeyboardModifiers modifiers)
+{
+    // Where a right click on the cursor's cell asks for it, within what
+    // shows of the cell.
+    const QRect shown = visualRect(currentIndex()).intersected(viewport()->rect());
+    const QPoint at = shown.isValid() ? shown.center() : QPoint(0, 0);
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at), modifiers);
+    QCoreApplication::sendEvent(viewport(), &menu);
+}
+
 bool TStringAlignGrid::event(QEvent* event)
 {
+    if (event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // The platform's own answer to the Menu key (X11, Wayland), which
+        // comes before the key itself; the key then goes to the open menu.
+        // The menu opens at the cursor's cell, not where the mouse is.
+        openMenuFromKeyboard(static_cast<QContextMenuEvent*>(event)->modifiers());
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key == passedOnKey_) {
@@ -527,6 +594,15 @@ void TStringAlignGrid::keyPressEvent(QKeyEvent* event)
         forwardedKey_ = event;
         QCoreApplication::sendEvent(editor, event);
         forwardedKey_ = nullptr;
+        event->accept();
+        return;
+    }
+
+    // The Menu key and Shift+F10 open the context menu as a right click on
+    // the cursor's cell does.
+    const bool menuKey = event->key() == Qt::Key_Menu && !HasCommandModifier(event);
+    if (menuKey || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        openMenuFromKeyboard(event->modifiers());
         event->accept();
         return;
     }

@@ -14,7 +14,9 @@
 // The typed text becomes the cell's when the editing ends by moving to
 // another cell, by Enter, by the grid losing the focus or by commitEdit();
 // Escape ends it restoring the old text. Tab and Shift+Tab are not taken by
-// the grid: they end an edit (keeping the text) and move the focus on.
+// the grid: they end an edit (keeping the text) and move the focus on. The
+// Menu key and Shift+F10 ask for the context menu at the cursor's cell, as a
+// right click there does (customContextMenuRequested, or contextMenuEvent).
 //
 // The user's changes (a cell's edit once it ends, and the block, row and
 // undo calls below) go into a history that undo() and redo() walk; the
@@ -22,18 +24,20 @@
 //
 // The grid works the same while hidden: the editor fills it, and places its
 // cursor and first row, before the window is shown.
+#include "widgets/GridHistory.h"
+
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTableView>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QLineEdit;
-class QUndoStack;
 
 namespace text {
 class GridTexts;
@@ -133,8 +137,10 @@ public:
     // setRows, setRowTexts, clearRows, setRowCount, setColCount) are not
     // steps: they clear the history, whose steps would no longer fit the
     // texts. A step keeps cells that still show loaded texts (loadedCell)
-    // as such, so undoing gives them back exactly.
-    QUndoStack* undoStack() const { return undoStack_; }
+    // as such, so undoing gives them back exactly. The history is bounded
+    // (see GridHistory): about 64 MiB and 10,000 steps, the oldest dropped
+    // first.
+    widgets::GridHistory* undoStack() const { return undoStack_.get(); }
     // Both end an edit in progress first, keeping its text, then put the
     // cursor on what changed.
     void undo();
@@ -177,9 +183,13 @@ private:
     // differs from the cell's.
     void editorCommitted(const QModelIndex& index, const QString& text);
     // Runs a step's change: the first time now, then on undo and redo.
-    void pushStep(std::function<void()> redo, std::function<void()> undo);
+    // bytes: what the step holds in memory (see GridHistory::Step).
+    void pushStep(std::function<void()> redo, std::function<void()> undo, std::function<std::size_t()> bytes);
     // Puts the cursor on cell (col, row) and selects up to (col2, row2).
     void showChange(int col, int row, int col2, int row2);
+    // The Menu key or Shift+F10 on the grid: a context menu request for the
+    // cursor's cell, as a right click there makes.
+    void openMenuFromKeyboard(Qt::KeyboardModifiers modifiers);
     // A key that the cell editor had no use for: the grid's navigation.
     void editorKeyUnused(QKeyEvent* event);
     void editorOpened(QLineEdit* editor, const QModelIndex& index);
@@ -193,7 +203,7 @@ private:
         const QEvent* event = nullptr) const override;
 
     widgets::StringGridModel* model_;
-    QUndoStack* undoStack_;
+    std::unique_ptr<widgets::GridHistory> undoStack_;
     widgets::StringGridDelegate* delegate_;
     QPointer<QLineEdit> editor_;
     QPersistentModelIndex editIndex_;

@@ -378,6 +378,24 @@ TEST(Export, FileIsReplacedOnlyWhenAsked)
     EXPECT_EQ(testsupport::Entries(dir.path()), (std::vector<std::string>{"kurz.csv", "nový.txt"}));
 }
 
+TEST(Export, WordAndPhraseLessonsStaySeparateInKvtmlAndAnki)
+{
+    TempDir dir;
+    const std::string course = dir / "Kurz";
+    storage::CreateCourseFolder(course);
+    storage::WriteLessonItems(course + "/1.slo", std::vector<Item>{{"dog", "pes"}, {"cat", "cat"}});
+    storage::WriteLessonItems(course + "/1.fra", std::vector<Item>{{"good night", "dobrou noc"}});
+    const auto lessons = exchange::ReadCourseLessons(course, true, true);
+    for (const ExportFormat format : {ExportFormat::Kvtml, ExportFormat::AnkiText}) {
+        std::string bytes = exchange::FormatExport(lessons, format, QStringLiteral("Kurz"));
+        EXPECT_THAT(bytes, HasSubstr(format == ExportFormat::Kvtml ? "<name>Fráze 1</name>" : "\tfraze-1\n"));
+        const ImportedItems items = format == ExportFormat::Kvtml ? exchange::ReadKvtml(bytes)
+                                                                  : exchange::ReadTable(std::move(bytes));
+        EXPECT_THAT(Lessons(items, Suggested(items)),
+            ElementsAre(Pairs{{"dog", "pes"}, {"cat", "cat"}}, Pairs{{"good night", "dobrou noc"}}));
+    }
+}
+
 class RoundTrip : public ::testing::TestWithParam<ExportFormat> {
 protected:
     // Exports kind of course, imports the file into a new course as that

@@ -584,15 +584,20 @@ TEST_P(SafeSave, AJournalKeptAwayNeverLandsOnANewFileOfTheSameNumber)
     for (int attempt = 0; attempt < 200 && !testsupport::Exists(lesson); ++attempt) {
         const std::string spare = course + "/spare" + std::to_string(attempt);
         WriteFile(spare, rows);
-        if (StatOf(spare).st_ino == freed)
+        if (StatOf(spare).st_ino == freed) {
             ASSERT_EQ(rename(spare.c_str(), lesson.c_str()), 0);
+        }
     }
     if (!testsupport::Exists(lesson))
         WriteFile(lesson, rows);
+    const bool reused = StatOf(lesson).st_ino == freed;
     EXPECT_EQ(testsupport::ReadLessonItems(lesson).size(), 3u);
     EXPECT_EQ(ReadFile(lesson), rows);
-    EXPECT_FALSE(HoldsJournal(Entries(journals)));
-    EXPECT_EQ(SetAsideText(journals, lesson), lessons.smallBytes);
+    // On the same number the journal is found, and set aside; on another (a
+    // busy file system may hand the number to someone else first) it is not
+    // this file's journal at all, and waits untouched.
+    EXPECT_EQ(HoldsJournal(Entries(journals)), !reused);
+    EXPECT_EQ(SetAsideText(journals, lesson), reused ? lessons.smallBytes : "");
 }
 
 // Only a journal of ours is used: one of another owner, one that others may

@@ -1041,6 +1041,49 @@ TEST_F(EditorTest, EveryChangeToTheRowsCanBeUndoneAndRedone)
     EXPECT_EQ(Grid()->undoStack()->count(), 0);
 }
 
+TEST_F(EditorTest, MenuKeyAndShiftF10OpenTheGridsCommandsAtTheCursor)
+{
+    Courses({"kurz"});
+    Start();
+    Open(form->Button1);
+    TypeRow("dog", "pes");
+    Grid()->setCursor(1, 1);
+    const QRect cell = Grid()->visualRect(Grid()->currentIndex());
+    // The keys alone, as the window system gives them here; and, as X11 and
+    // Wayland give the Menu key, the platform's request for a menu first,
+    // then the key itself, which goes to the menu once it is open.
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Menu", [] { Key(Qt::Key_Menu); }},
+        {"Shift+F10", [] { Key(Qt::Key_F10, Qt::ShiftModifier); }},
+        {"the platform's Menu",
+            [this] {
+                QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(1, 1), Grid()->mapToGlobal(QPoint(1, 1)));
+                QApplication::sendEvent(Grid(), &request);
+                QWidget* popup = QApplication::activePopupWidget();
+                ASSERT_NE(popup, nullptr);
+                testsupport::PressKey(popup, Qt::Key_Menu, Qt::NoModifier, QString());
+            }},
+    };
+    for (const auto& [name, press] : ways) {
+        SCOPED_TRACE(name);
+        // Where the menu is asked for, in the grid's cells as a right click
+        // gives it.
+        std::vector<QPoint> requests;
+        QMetaObject::Connection counting = QObject::connect(Grid(), &QWidget::customContextMenuRequested,
+            [&](const QPoint& at) { requests.push_back(at); });
+        Grid()->setFocus();
+        press();
+        QObject::disconnect(counting);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectName(), "GridMenu");
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_TRUE(cell.contains(requests[0]));
+        menu->close();
+        EXPECT_EQ(RowTexts(1), std::make_pair(QString("dog"), QString("pes")));
+    }
+}
+
 TEST_F(EditorTest, RightClickOpensTheGridsCommandsWithTheirKeys)
 {
     Courses({"kurz"});

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -52,15 +53,22 @@ TEST(FailureText, SpeechFailuresAreOneCzechSentence)
         {Failure::NoVoice, "Voice not found", "Text nelze číst nahlas, protože chybí data anglického hlasu."},
         {Failure::NotInstalled, "libespeak-ng.so.1: cannot open shared object file",
             "Text nelze číst nahlas, protože není nainstalován program espeak-ng."},
-        // The others: the engine's text follows.
-        {Failure::Speak, "Internal error", "Text se nepodařilo přečíst nahlas: Internal error."},
-        {Failure::Output, "Out of memory.", "Hlasový výstup se nepodařilo připravit: Out of memory."},
-        {Failure::Speak, "", "Text se nepodařilo přečíst nahlas."},
+        // The others say in Czech that the cause is not known.
+        {Failure::Speak, "Internal error", "Text se nepodařilo přečíst nahlas, příčina není známa."},
+        {Failure::Output, "Out of memory.", "Hlasový výstup se nepodařilo připravit, příčina není známa."},
+        {Failure::Speak, "", "Text se nepodařilo přečíst nahlas, příčina není známa."},
     };
     for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
         const QString text = TextOf(speech::SpeechError(c.failure, c.reason));
+        const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(text, QString::fromUtf8(c.text));
         EXPECT_FALSE(text.contains(u'\n'));
+        // The engine's own text is kept for the log alone.
+        if (*c.reason)
+            EXPECT_EQ(log, std::string("lexidril: espeak-ng: ") + c.reason + "\n");
+        else
+            EXPECT_EQ(log, "");
     }
     EXPECT_EQ(TextOf(std::runtime_error("Hlasový výstup není k dispozici")),
         QStringLiteral("Hlasový výstup není k dispozici"));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog seam: answers given in advance for every kind of dialog, and the
-// real dialogs (a message box with a long path, the text and file dialogs).
+// real dialogs (a message box with a long path and where it stands, the text
+// and file dialogs).
 #include "widgets/Dialogs.h"
 #include "support/GuiHelpers.h"
 
@@ -14,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +165,34 @@ TEST(RealDialogs, OpenFileDialogGivesTheChosenFile)
     EXPECT_EQ(widgets::AskOpenFileName(QStringLiteral("Importovat"), folder, QStringLiteral("KVTML (*.kvtml)")),
         folder + QStringLiteral("/a.kvtml"));
     EXPECT_EQ(accept, QStringLiteral("Otevřít"));
+}
+
+TEST(MessageBox, StandsOverItsWindowWhenNoWindowIsActive)
+{
+    // A main window and a window it owns, away from the screen's middle; then
+    // the user goes to another program.
+    QWidget main;
+    main.setGeometry(10, 10, 300, 200);
+    QWidget owned(&main, Qt::Window);
+    owned.setGeometry(40, 300, 400, 250);
+    main.show();
+    owned.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owned));
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }));
+    other.hide();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }));
+
+    QPoint centre;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        centre = box->frameGeometry().center();
+        box->reject();
+    });
+    EXPECT_FALSE(widgets::AskYesNo(QStringLiteral("Zavřít?")));
+    EXPECT_LE((centre - owned.frameGeometry().center()).manhattanLength(), 4);
 }
 
 } // namespace

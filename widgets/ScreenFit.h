@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Windows placed where they were designed, but never partly off the screen.
+class QWidget;
+
+namespace widgets {
+
+// Call once from a window's constructor, after its designed move() and
+// resize(). When the window is first shown (before it appears), it is moved,
+// if need be, so that it lies within the available area of its screen
+// (without the panels), as far as its size allows: at QT_SCALE_FACTOR=2 on
+// a 1600 x 1200 screen, for instance, windows designed for a larger one. A
+// window that fits where it was designed stays there.
+void KeepOnScreen(QWidget* window);
+
+} // namespace widgets
