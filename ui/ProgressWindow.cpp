@@ -46,6 +46,27 @@ QStringList DayLabels(std::int64_t first)
     return labels;
 }
 
+// An axis of whole counts from 0 to at least most, its ticks on whole
+// numbers (1, 2, 5, 10, 20, 50 … apart), never more than six of them: a tick
+// between two counts would read as a count that is not there.
+QValueAxis* MakeCountAxis(int most)
+{
+    int step = 1;
+    for (int scale = 1; most > 5 * step; scale *= 10) {
+        for (const int factor : {1, 2, 5}) {
+            step = factor * scale;
+            if (most <= 5 * step)
+                break;
+        }
+    }
+    const int top = std::max(1, (most + step - 1) / step) * step;
+    auto* axis = new QValueAxis;
+    axis->setRange(0, top);
+    axis->setTickCount(top / step + 1);
+    axis->setLabelFormat(QStringLiteral("%d"));
+    return axis;
+}
+
 QBarCategoryAxis* MakeDayAxis(std::int64_t first)
 {
     auto* axis = new QBarCategoryAxis;
@@ -147,9 +168,7 @@ void ProgressWindow::FillDueChart(std::int64_t today)
     chart->setTitle(QStringLiteral("Na řadě v příštích 30 dnech (od dneška, %1; dnes i s dřívějšími)")
                         .arg(DateOfDay(today).toString(QStringLiteral("d. M. yyyy"))));
     QBarCategoryAxis* x = MakeDayAxis(today);
-    auto* y = new QValueAxis;
-    y->setRange(0, std::max(1, most));
-    y->setLabelFormat(QStringLiteral("%d"));
+    QValueAxis* y = MakeCountAxis(most);
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
@@ -188,9 +207,7 @@ void ProgressWindow::FillAnswerChart(std::int64_t today)
     chart->setTitle(QStringLiteral("Odpovědi za posledních 30 dní (do dneška, %1)")
                         .arg(DateOfDay(today).toString(QStringLiteral("d. M. yyyy"))));
     QBarCategoryAxis* x = MakeDayAxis(today - (kDays - 1));
-    auto* count = new QValueAxis;
-    count->setRange(0, std::max(1, most));
-    count->setLabelFormat(QStringLiteral("%d"));
+    QValueAxis* count = MakeCountAxis(most);
     auto* percent = new QValueAxis;
     percent->setRange(0, 100);
     percent->setLabelFormat(QStringLiteral("%d %%"));
