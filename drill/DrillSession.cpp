@@ -38,7 +38,6 @@ void DrillSession::StartDrill()
 {
     firstPass_ = true;
     answered_.assign(static_cast<std::size_t>(pool_.RowCount()), 0);
-    firstTyped_.assign(static_cast<std::size_t>(pool_.RowCount()), std::nullopt);
     failure_.reset();
     failureTaken_ = false;
 }
@@ -49,7 +48,7 @@ int DrillSession::GradeOf(std::int32_t r) const
     // was checked first (a wrong one unmarked again stays forgotten).
     if (pool_.Row(r).marked)
         return 1;
-    const std::optional<TypedOutcome> typed = firstTyped_[static_cast<std::size_t>(r - 1)];
+    const std::optional<TypedOutcome> typed = TypedOutcomeAt(r);
     if (!typed)
         return 3;
     switch (*typed) {
@@ -97,7 +96,6 @@ void DrillSession::EndFirstPass()
         RecordRow(r);
     firstPass_ = false;
     answered_.clear();
-    firstTyped_.clear();
     UseSink([](AnswerSink& sink) { sink.Flush(); });
 }
 
@@ -161,10 +159,10 @@ void DrillSession::CheckTyped(const std::string& typed, Direction direction)
             pool_.SetMark(row, true);
             highlighted_ = true;
         }
-        if (firstPass_) {
-            std::optional<TypedOutcome>& first = firstTyped_[static_cast<std::size_t>(row - 1)];
-            if (!first)
-                first = checked_->outcome;
+        if (firstPass_ && static_cast<std::size_t>(row) <= answered_.size()) {
+            std::uint8_t& state = answered_[static_cast<std::size_t>(row - 1)];
+            if ((state & kTyped) == 0)
+                state |= kTyped | static_cast<std::uint8_t>(static_cast<int>(checked_->outcome) << kOutcomeShift);
         }
         NoteReveal(direction);
     }
@@ -186,9 +184,12 @@ void DrillSession::NoteReveal(Direction direction)
 
 std::optional<TypedOutcome> DrillSession::TypedOutcomeAt(std::int32_t r) const
 {
-    if (!firstPass_ || r < 1 || r > static_cast<std::int32_t>(firstTyped_.size()))
+    if (!firstPass_ || r < 1 || r > static_cast<std::int32_t>(answered_.size()))
         return std::nullopt;
-    return firstTyped_[static_cast<std::size_t>(r - 1)];
+    const std::uint8_t state = answered_[static_cast<std::size_t>(r - 1)];
+    if ((state & kTyped) == 0)
+        return std::nullopt;
+    return static_cast<TypedOutcome>(state >> kOutcomeShift);
 }
 
 bool DrillSession::NextItem(Direction direction)

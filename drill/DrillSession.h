@@ -203,13 +203,16 @@ private:
 
     AnswerSink* sink_ = nullptr;
     bool firstPass_ = false;
-    // For each row of the first pass: kRevealed, kAskedEnglish (the language
-    // asked at the reveal), kRecorded; and its first typed outcome.
+    // One byte for each row of the first pass (a drill may hold millions):
+    // kRevealed, kAskedEnglish (the language asked at the reveal), kRecorded,
+    // and its first typed outcome, if any, as kTyped plus the outcome's value
+    // shifted by kOutcomeShift.
     static constexpr std::uint8_t kRevealed = 1;
     static constexpr std::uint8_t kAskedEnglish = 2;
     static constexpr std::uint8_t kRecorded = 4;
+    static constexpr std::uint8_t kTyped = 8;
+    static constexpr int kOutcomeShift = 4;
     std::vector<std::uint8_t> answered_;
-    std::vector<std::optional<TypedOutcome>> firstTyped_;
     std::optional<storage::StorageError> failure_;
     bool failureTaken_ = false;
 };
