@@ -107,20 +107,11 @@ void QuestionPool::BuildPool(const PoolOptions& options)
     if (texts.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw std::length_error("too many items for one drill");
 
-    const auto count = static_cast<std::int32_t>(texts.size());
-    std::vector<std::int32_t> order(texts.size() + 1);
-    order[0] = count;
-    ShuffleRange(order.data(), count, random_);
     std::vector<std::uint8_t> marks(texts.size());
     for (const auto& [from, to] : phraseRows)
         std::fill(marks.begin() + static_cast<std::ptrdiff_t>(from), marks.begin() + static_cast<std::ptrdiff_t>(to),
             kPhrase);
-
-    texts_ = std::move(texts);
-    marks_.swap(marks);
-    marked_ = 0;
-    FOrder.swap(order);
-    FCurrent = 1;
+    TakeRows(std::move(texts), std::move(marks));
 }
 
 void QuestionPool::BuildPool(const std::vector<PoolItem>& items)
