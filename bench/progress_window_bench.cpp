@@ -2,7 +2,7 @@
 // "Přehled učení" on a course of 5,000 items with 100,000 recorded answers
 // (bench/ProgressCourse.h): from the menu command to the window painted.
 #include "bench/ProgressCourse.h"
-#include "ui/ProgressWindow.h"
+#include "ui/ProgressView.h"
 #include "ui/Unit1.h"
 
 #include <QAction>
@@ -23,10 +23,10 @@ void BM_OpenOverview(benchmark::State& state)
     form.show();
     for (auto _ : state) {
         form.OverviewAction()->trigger();
-        form.ProgressWindow()->repaint(); // the charts and the table painted
+        form.ProgressView()->Window()->repaint(); // the charts and the table painted
         QApplication::processEvents();
     }
-    state.counters["seen"] = form.ProgressWindow()->Overview().seen;
+    state.counters["seen"] = form.ProgressView()->Overview().seen;
 }
 BENCHMARK(BM_OpenOverview)->Unit(benchmark::kMillisecond)->UseRealTime();
 

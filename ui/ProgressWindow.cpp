@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ProgressWindow.h"
 
-#include "drill/DailyReview.h"
-#include "drill/ReviewHistory.h"
-#include "text/Encoding.h"
-#include "widgets/FormBuilding.h"
-
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -21,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace ui {
 
@@ -129,16 +125,15 @@ ProgressWindow::ProgressWindow(QWidget* owner)
 
 ProgressWindow::~ProgressWindow() = default;
 
-void ProgressWindow::ShowCourse(const std::string& course, const drill::Clock& clock)
+void ProgressWindow::Show(const QString& course, const drill::ProgressOverview& overview, std::int64_t today,
+    const QStringList& lessonNames)
 {
-    const std::vector<drill::CourseLesson> lessons = drill::ReadCourseLessons(course, true, true);
-    const drill::ReviewHistory history = drill::ReviewHistory::Load(course, clock);
-    overview_ = drill::SummariseProgress(history, lessons);
-    setWindowTitle(QStringLiteral("Přehled učení – ") + text::FromPath(course));
+    overview_ = overview;
+    setWindowTitle(QStringLiteral("Přehled učení – ") + course);
     FillFigures();
-    FillDueChart(history.Today());
-    FillAnswerChart(history.Today());
-    FillLessons();
+    FillDueChart(today);
+    FillAnswerChart(today);
+    FillLessons(lessonNames);
 }
 
 void ProgressWindow::FillFigures()
@@ -224,7 +219,7 @@ void ProgressWindow::FillAnswerChart(std::int64_t today)
     delete old;
 }
 
-void ProgressWindow::FillLessons()
+void ProgressWindow::FillLessons(const QStringList& lessonNames)
 {
     // Filled in one go: a table that fitted its columns at every cell would
     // measure every row again each time.
@@ -239,7 +234,7 @@ void ProgressWindow::FillLessons()
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             lessons_->setItem(row, column, item);
         };
-        put(0, text::FromPath(lesson.name), false);
+        put(0, lessonNames.value(row), false);
         put(1, lesson.kind == storage::LessonKind::Words ? QStringLiteral("slovíčka") : QStringLiteral("fráze"), false);
         put(2, QString::number(lesson.items), true);
         put(3, QString::number(lesson.seen), true);
@@ -252,3 +247,10 @@ void ProgressWindow::FillLessons()
 }
 
 } // namespace ui
+
+// The module's one entry point (ProgressView.h).
+extern "C" Q_DECL_EXPORT ui::ProgressView* lexidril_MakeProgressView(QWidget* owner)
+{
+    return new ui::ProgressWindow(owner);
+}
+static_assert(std::is_same_v<decltype(&lexidril_MakeProgressView), ui::MakeProgressViewFunction>);

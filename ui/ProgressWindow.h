@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// "Přehled učení": the learning overview of a course, a window of its own,
-// not modal. Its figures come from drill::SummariseProgress over the
-// course's review logs and lessons; the window only shows them.
-#include "drill/Clock.h"
-#include "drill/ProgressOverview.h"
+// "Přehled učení" drawn: the window of the overview's module (see
+// ProgressView.h). Its figures come from drill::SummariseProgress; the window
+// only shows them.
+#include "ui/ProgressView.h"
 
 #include <QWidget>
-
-#include <string>
 
 class QChartView;
 class QLabel;
@@ -16,29 +13,22 @@ class QTableWidget;
 
 namespace ui {
 
-class ProgressWindow : public QWidget {
+class ProgressWindow : public QWidget, public ProgressView {
     Q_OBJECT
 public:
     explicit ProgressWindow(QWidget* owner);
     ~ProgressWindow() override;
 
-    // Reads the course's logs and lessons as of the clock's time and shows
-    // their overview. Raises StorageError when a lesson cannot be read; the
-    // window then shows what it showed before.
-    void ShowCourse(const std::string& course, const drill::Clock& clock);
-
-    // What is shown (for inspection).
-    const drill::ProgressOverview& Overview() const { return overview_; }
-    QLabel* Figures() const { return figures_; }
-    QChartView* DueChart() const { return dueChart_; }
-    QChartView* AnswerChart() const { return answerChart_; }
-    QTableWidget* Lessons() const { return lessons_; }
+    QWidget* Window() override { return this; }
+    void Show(const QString& course, const drill::ProgressOverview& overview, std::int64_t today,
+        const QStringList& lessonNames) override;
+    const drill::ProgressOverview& Overview() const override { return overview_; }
 
 private:
     void FillFigures();
     void FillDueChart(std::int64_t today);
     void FillAnswerChart(std::int64_t today);
-    void FillLessons();
+    void FillLessons(const QStringList& lessonNames);
 
     drill::ProgressOverview overview_;
     QLabel* figures_;

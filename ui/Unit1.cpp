@@ -3,7 +3,7 @@
 
 #include "ui/Unit5.h"
 #include "ui/FailureText.h"
-#include "ui/ProgressWindow.h"
+#include "ui/ProgressModule.h"
 #include "drill/Clock.h"
 #include "drill/DailyReview.h"
 #include "drill/QuestionPool.h"
@@ -499,11 +499,12 @@ void TForm1::StartReview()
 void TForm1::OpenProgress()
 {
     if (!FProgress)
-        FProgress = new ui::ProgressWindow(this);
-    FProgress->ShowCourse(Course(), *FClock);
-    FProgress->show();
-    FProgress->raise();
-    FProgress->activateWindow();
+        FProgress = ui::MakeProgressView(this);
+    ui::ShowCourseProgress(*FProgress, Course(), *FClock);
+    QWidget* window = FProgress->Window();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void TForm1::RG1Click()

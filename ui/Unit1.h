@@ -22,7 +22,7 @@ namespace drill {
 class Clock;
 }
 namespace ui {
-class ProgressWindow;
+class ProgressView;
 }
 namespace widgets {
 class KeyPreview;
@@ -78,7 +78,7 @@ public:
     QAction* ReviewAction() const { return FReviewAction; }
     QAction* OverviewAction() const { return FOverviewAction; }
     // The learning overview, once opened (nullptr before).
-    ui::ProgressWindow* ProgressWindow() const { return FProgress; }
+    ui::ProgressView* ProgressView() const { return FProgress; }
 
     // The time learning progress is reckoned by (the system's unless a test
     // sets one; not owned). The drill window records answers by it too.
@@ -140,7 +140,7 @@ private:
     QMenu* FContextMenu = nullptr;
     QAction* FReviewAction = nullptr;
     QAction* FOverviewAction = nullptr;
-    ui::ProgressWindow* FProgress = nullptr;
+    ui::ProgressView* FProgress = nullptr; // its window is a child of this one
     const drill::Clock* FClock;
 };
 

@@ -19,10 +19,11 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2
 deb=$(ls "$work"/lexidril_*.deb)
 contents=$(dpkg-deb -c "$deb")
 for file in usr/share/doc/lexidril/copyright usr/share/doc/lexidril/changelog.gz \
-  usr/share/lexidril/examples/Začínáme/1.slo usr/share/metainfo/lexidril.metainfo.xml usr/bin/lexidril-launch usr/share/man/man1/lexidril.1.gz; do
+  usr/share/lexidril/examples/Začínáme/1.slo usr/share/metainfo/lexidril.metainfo.xml usr/bin/lexidril-launch usr/share/man/man1/lexidril.1.gz \
+  "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/lexidril/lexidril-overview.so"; do
   grep -q " \./$file\$" <<<"$contents" || { echo "FAILED: $file is not in the package" >&2; exit 1; }
 done
-# The learning overview draws with Qt Charts: the package must pull it in.
+# The learning overview's module draws with Qt Charts: the package must pull it in.
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6charts6' || { echo "FAILED: no dependency on libqt6charts6" >&2; exit 1; }
 # Errors and warnings fail; the informational tags are shown.
 lintian --fail-on error,warning --display-info "$deb"

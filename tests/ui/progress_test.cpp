@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Learning between days through the windows: the review's key and menu, the
 // drill's answers recorded, and the overview.
-#include "ui/ProgressWindow.h"
+#include "ui/ProgressModule.h"
 #include "ui/Unit3.h"
 #include "support/FixedClock.h"
 #include "support/FormFixture.h"
@@ -129,17 +129,46 @@ TEST_F(ProgressTest, ADrillIsRememberedOnTheFollowingDays)
     EXPECT_EQ(Form3->st4->text(), QStringLiteral("10"));
 
     form->OverviewAction()->trigger();
-    ui::ProgressWindow* overview = form->ProgressWindow();
+    ui::ProgressView* overview = form->ProgressView();
     ASSERT_NE(overview, nullptr);
-    EXPECT_TRUE(overview->isVisible());
+    QWidget* window = overview->Window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Přehled učení – kurz"));
     EXPECT_EQ(overview->Overview().seen, 10);
     EXPECT_EQ(overview->Overview().dueToday, 10);
-    EXPECT_TRUE(overview->Figures()->text().contains(QStringLiteral("Na řadě dnes: 10")));
-    ASSERT_EQ(overview->Lessons()->rowCount(), 1);
-    EXPECT_EQ(overview->Lessons()->item(0, 2)->text(), QStringLiteral("10"));
-    EXPECT_EQ(overview->Lessons()->item(0, 3)->text(), QStringLiteral("10"));
-    EXPECT_NE(overview->DueChart()->chart(), nullptr);
-    EXPECT_EQ(overview->AnswerChart()->chart()->series().size(), 2);
+    EXPECT_TRUE(
+        window->findChild<QLabel*>(QStringLiteral("figures"))->text().contains(QStringLiteral("Na řadě dnes: 10")));
+    const auto* lessons = window->findChild<QTableWidget*>(QStringLiteral("lessons"));
+    ASSERT_EQ(lessons->rowCount(), 1);
+    EXPECT_EQ(lessons->item(0, 0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(lessons->item(0, 2)->text(), QStringLiteral("10"));
+    EXPECT_EQ(lessons->item(0, 3)->text(), QStringLiteral("10"));
+    EXPECT_NE(window->findChild<QChartView*>(QStringLiteral("dueChart"))->chart(), nullptr);
+    EXPECT_EQ(window->findChild<QChartView*>(QStringLiteral("answerChart"))->chart()->series().size(), 2);
+}
+
+// The overview's window is a module of its own; one that is missing or is
+// no library is reported in Czech and leaves the program as it was.
+TEST_F(ProgressTest, AMissingOverviewModuleIsReported)
+{
+    StartWithCourse();
+    WriteFile(File("not-a-module.so"), "text, not a library\n");
+    const QStringList places{QString::fromStdString(File("missing.so")),
+        QString::fromStdString(File("not-a-module.so"))};
+    try {
+        ui::MakeProgressView(form.get(), places);
+        FAIL() << "no module, yet a window";
+    } catch (const std::runtime_error& e) {
+        const QString text = QString::fromUtf8(e.what());
+        EXPECT_TRUE(
+            text.startsWith(QStringLiteral("Přehled učení nelze otevřít: jeho modul „lexidril-overview.so“ chybí")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(places[1]));
+    }
+    EXPECT_EQ(form->ProgressView(), nullptr);
+    // The program's own places: beside it first.
+    EXPECT_EQ(ui::ProgressModulePlaces().value(0),
+        QCoreApplication::applicationDirPath() + QStringLiteral("/lexidril-overview.so"));
 }
 
 // The review asks the direction RG3 chooses and the kinds RG2 chooses.

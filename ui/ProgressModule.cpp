@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/ProgressModule.h"
+
+#include "drill/DailyReview.h"
+#include "drill/ReviewHistory.h"
+#include "text/Encoding.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QtDebug>
+
+#include <stdexcept>
+
+namespace ui {
+
+QStringList ProgressModulePlaces()
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    return {programFolder + QStringLiteral("/" LEXIDRIL_OVERVIEW_MODULE),
+        programFolder + QStringLiteral("/" LEXIDRIL_OVERVIEW_INSTALL_DIR "/" LEXIDRIL_OVERVIEW_MODULE)};
+}
+
+ProgressView* MakeProgressView(QWidget* owner, const QStringList& places)
+{
+    for (const QString& place : places) {
+        if (!QFileInfo::exists(place))
+            continue;
+        QLibrary module(place);
+        const auto make = reinterpret_cast<MakeProgressViewFunction>(module.resolve(kMakeProgressView));
+        if (make)
+            return make(owner);
+        qWarning().noquote() << module.errorString();
+    }
+    throw std::runtime_error(QStringLiteral("Přehled učení nelze otevřít: jeho modul „%1“ chybí nebo ho nejde "
+                                            "načíst. Hledán byl v: %2.")
+                                 .arg(QStringLiteral(LEXIDRIL_OVERVIEW_MODULE), places.join(QStringLiteral(", ")))
+                                 .toStdString());
+}
+
+void ShowCourseProgress(ProgressView& view, const std::string& course, const drill::Clock& clock)
+{
+    const std::vector<drill::CourseLesson> lessons = drill::ReadCourseLessons(course, true, true);
+    const drill::ReviewHistory history = drill::ReviewHistory::Load(course, clock);
+    const drill::ProgressOverview overview = drill::SummariseProgress(history, lessons);
+    QStringList lessonNames;
+    lessonNames.reserve(static_cast<qsizetype>(overview.lessons.size()));
+    for (const drill::LessonProgress& lesson : overview.lessons)
+        lessonNames << text::FromPath(lesson.name);
+    view.Show(text::FromPath(course), overview, history.Today(), lessonNames);
+}
+
+} // namespace ui

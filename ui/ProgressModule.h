@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The program's side of the learning overview: finds and loads the
+// overview's module, and shows a course in its window.
+#include "ui/ProgressView.h"
+
+#include <QStringList>
+
+#include <string>
+
+namespace drill {
+class Clock;
+}
+
+namespace ui {
+
+// Where the module is looked for, in this order: beside the program (a
+// build folder), then where the installation puts it (lib/<multiarch>/lexidril
+// beside bin/). Both are fixed by the program's own place, never by the
+// working folder or the environment.
+QStringList ProgressModulePlaces();
+
+// Loads the module from the first of places that holds one and makes the
+// overview's window for owner. Raises std::runtime_error with a Czech text
+// when none can be loaded (the loader's own reason goes to standard error).
+// A loaded module stays loaded: its window may live until the program ends.
+ProgressView* MakeProgressView(QWidget* owner, const QStringList& places = ProgressModulePlaces());
+
+// Reads the course's lessons and review logs as of the clock's time and
+// shows their overview in view. Raises StorageError when a lesson cannot be
+// read; the window then shows what it showed before.
+void ShowCourseProgress(ProgressView& view, const std::string& course, const drill::Clock& clock);
+
+} // namespace ui
