@@ -55,13 +55,6 @@ void ShuffleRange(std::int32_t* order, std::int32_t count, RandomEngine& random)
         std::swap(order[i], order[partner[i & (kAhead - 1)]]);
 }
 
-void ReadLesson(storage::FolderLookup& course, storage::LessonReader& reader, int number, storage::LessonKind kind,
-    storage::ItemTable& texts)
-{
-    // "1.SLO" copied from Windows is lesson 1 as well.
-    reader.ReadIfExists(course.PathOf(storage::LessonName(std::to_string(number), kind)), texts);
-}
-
 } // namespace
 
 void Shuffle(std::vector<std::int32_t>& order, std::int32_t count, RandomEngine& random)
@@ -85,23 +78,33 @@ void QuestionPool::BuildPool(const PoolOptions& options)
     storage::ItemTable texts;
     std::vector<std::pair<std::size_t, std::size_t>> phraseRows; // [from, to) read from phrase lessons
     if (!options.course.empty()) {
-        // The course folder is listed once for all its lessons, and once
-        // more for the journals of saves that were killed.
-        storage::FolderLookup course(storage::FindPath(options.course), storage::FolderLookup::Listing::Once);
+        // The course folder is listed once, for all its lessons and for the
+        // journals of saves that were killed.
         storage::LessonReader reader;
+        storage::FolderLookup course = reader.LookupIn(storage::FindPath(options.course));
+        std::vector<std::string> paths;
+        std::vector<bool> phrases;
+        const auto add = [&](int number, storage::LessonKind kind) {
+            // "1.SLO" copied from Windows is lesson 1 as well.
+            paths.push_back(course.PathOf(storage::LessonName(std::to_string(number), kind)));
+            phrases.push_back(kind == storage::LessonKind::Phrases);
+        };
         // The test comes at the end: a last number below the first reads the
         // first lesson alone (and the loop never overflows).
         for (int n = options.first;; ++n) {
             if (options.words)
-                ReadLesson(course, reader, n, storage::LessonKind::Words, texts);
-            if (options.phrases) {
-                const std::size_t from = texts.size();
-                ReadLesson(course, reader, n, storage::LessonKind::Phrases, texts);
-                if (texts.size() > from)
-                    phraseRows.emplace_back(from, texts.size());
-            }
+                add(n, storage::LessonKind::Words);
+            if (options.phrases)
+                add(n, storage::LessonKind::Phrases);
             if (n >= options.last)
                 break;
+        }
+        std::vector<std::size_t> ends;
+        reader.ReadAll(paths, texts, ends);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const std::size_t from = i == 0 ? 0 : ends[i - 1];
+            if (phrases[i] && ends[i] > from)
+                phraseRows.emplace_back(from, ends[i]);
         }
     }
     if (texts.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))

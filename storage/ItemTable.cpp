@@ -92,6 +92,20 @@ void ItemTable::Append(std::string_view english, std::string_view czech)
     start_.push_back(static_cast<std::uint32_t>(used_));
 }
 
+void ItemTable::Append(const ItemTable& other)
+{
+    Reserve(other.used_);
+    ReserveItems(other.size());
+    if (other.used_ > 0)
+        std::memcpy(bytes_ + used_, other.bytes_, other.used_);
+    const auto base = static_cast<std::uint32_t>(used_);
+    for (std::size_t i = 0; i < other.size(); ++i) {
+        czech_.push_back(base + other.czech_[i]);
+        start_.push_back(base + other.start_[i + 1]);
+    }
+    used_ += other.used_;
+}
+
 void ItemTable::KeepInPlace(std::size_t english, std::size_t englishSize, std::size_t czech, std::size_t czechSize)
 {
     // Both texts lie at or after used_, English first: moving them down in

@@ -47,6 +47,9 @@ public:
 
     // Raises std::length_error when the arena would pass kMaxBytes.
     void Append(std::string_view english, std::string_view czech);
+    // Every item of other after these; the same error, and then the table
+    // stays as it was.
+    void Append(const ItemTable& other);
     // The same for texts made while they are appended, with no copy of them
     // beside the table: english(put), then czech(put), call
     // put(std::string_view) for their text's pieces in order. On any failure

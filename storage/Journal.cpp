@@ -548,26 +548,31 @@ JournalScan::~JournalScan() = default;
 
 const JournalScan::Folder& JournalScan::Listed(const std::string& folder)
 {
-    const auto [it, added] = folders_.try_emplace(folder);
-    if (!added)
+    // Found without a change to the map once listed (Prepare's promise).
+    if (const auto it = folders_.find(folder); it != folders_.end())
         return it->second;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
-    while (const dirent* entry = dir ? ::readdir(dir.get()) : nullptr) {
-        const std::string_view name(entry->d_name);
-        if (name.ends_with(kJournalMark))
-            it->second.journals.emplace(name);
-        else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
-            it->second.maybeLinks.emplace(name);
-    }
-    return it->second;
+    return folders_[folder] = Sorted(ListFolder(folder));
 }
 
-JournalScan::Look JournalScan::LookFor(const std::string& path, const struct stat& st)
+JournalScan::Folder JournalScan::Sorted(const std::vector<FolderEntry>& listing)
 {
-    const PathParts parts = SplitPath(path);
-    const Folder& folder = Listed(parts.folder);
-    if (folder.maybeLinks.contains(parts.name))
-        return {false, false, true};
+    Folder folder;
+    for (const FolderEntry& entry : listing) {
+        if (std::string_view(entry.name).ends_with(kJournalMark))
+            folder.journals.insert(entry.name);
+        else if (entry.type == DT_LNK || entry.type == DT_UNKNOWN)
+            folder.maybeLinks.insert(entry.name);
+    }
+    return folder;
+}
+
+void JournalScan::Take(const std::string& folder, const std::vector<FolderEntry>& listing)
+{
+    folders_[folder] = Sorted(listing);
+}
+
+const std::unordered_set<std::string>& JournalScan::Far()
+{
     if (!far_) {
         far_ = std::make_unique<std::unordered_set<std::string>>();
         const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(JournalFolder().c_str()), &::closedir);
@@ -576,7 +581,34 @@ JournalScan::Look JournalScan::LookFor(const std::string& path, const struct sta
                 far_->emplace(entry->d_name);
         }
     }
-    return {folder.journals.contains(JournalName(parts.name)), far_->contains(FarJournalName(st)), false};
+    return *far_;
+}
+
+JournalScan::Look JournalScan::LookFor(const std::string& path, const struct stat& st)
+{
+    const PathParts parts = SplitPath(path);
+    const Folder& folder = Listed(parts.folder);
+    if (!folder.maybeLinks.empty() && folder.maybeLinks.contains(parts.name))
+        return {false, false, true};
+    const std::unordered_set<std::string>& far = Far();
+    // Nearly always both sets are empty, and no name need be made.
+    return {!folder.journals.empty() && folder.journals.contains(JournalName(parts.name)),
+        !far.empty() && far.contains(FarJournalName(st)), false};
+}
+
+bool JournalScan::Prepare(const std::vector<std::string>& paths)
+{
+    bool clean = Far().empty();
+    std::string last; // the paths of a drill share their folder
+    for (const std::string& path : paths) {
+        std::string folder = SplitPath(path).folder;
+        if (folder == last)
+            continue;
+        const Folder& listed = Listed(folder);
+        clean = clean && listed.journals.empty() && listed.maybeLinks.empty();
+        last = std::move(folder);
+    }
+    return clean;
 }
 
 namespace detail {

@@ -3,6 +3,7 @@
 // The journal of an in-place save, and what a later read does with one that
 // a killed save left behind. Internal to the storage library.
 #include "storage/FileIoDetail.h"
+#include "storage/PathLookup.h"
 
 #include <sys/stat.h>
 
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace storage::fileio {
 
@@ -32,12 +34,24 @@ public:
     };
     Look LookFor(const std::string& path, const struct stat& st);
 
+    // Lists the folders of paths and JournalFolder() now. True when none of
+    // them holds a journal or an entry that may be a symbolic link: then
+    // LookFor for those paths only reads what was listed, and may be called
+    // from several threads at once.
+    bool Prepare(const std::vector<std::string>& paths);
+
+    // Takes the listing of folder (as SplitPath gives a file's folder) from
+    // a listing made already, instead of listing it again.
+    void Take(const std::string& folder, const std::vector<FolderEntry>& listing);
+
 private:
     struct Folder {
         std::unordered_set<std::string> journals;
         std::unordered_set<std::string> maybeLinks;
     };
     const Folder& Listed(const std::string& folder);
+    static Folder Sorted(const std::vector<FolderEntry>& listing);
+    const std::unordered_set<std::string>& Far();
 
     std::unordered_map<std::string, Folder> folders_;
     std::unique_ptr<std::unordered_set<std::string>> far_;

@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <span>
+#include <system_error>
 #include <limits>
 #include <string_view>
 
@@ -95,6 +98,14 @@ LessonReader::LessonReader()
 
 LessonReader::~LessonReader() = default;
 
+FolderLookup LessonReader::LookupIn(const std::string& folder)
+{
+    const std::vector<FolderEntry> listing = ListFolder(folder);
+    FolderLookup lookup(folder, listing);
+    scan_->Take(fileio::detail::SplitPath(lookup.JoinedWith("-")).folder, listing);
+    return lookup;
+}
+
 bool LessonReader::ReadIfExists(const std::string& path, ItemTable& into)
 {
     FileStamp opened;
@@ -110,6 +121,43 @@ bool LessonReader::ReadIfExists(const std::string& path, ItemTable& into)
     }
     ItemTable::ReadOpenLesson(fd, path, opened, into, nullptr, nullptr);
     return true;
+}
+
+void LessonReader::ReadAll(const std::vector<std::string>& paths, ItemTable& into, std::vector<std::size_t>& ends)
+{
+    ends.clear();
+    ends.reserve(paths.size());
+    const auto read = [this](std::span<const std::string> lessons, ItemTable& table, std::vector<std::size_t>& at) {
+        for (const std::string& path : lessons) {
+            ReadIfExists(path, table);
+            at.push_back(table.size());
+        }
+    };
+    const std::span<const std::string> all(paths);
+    // Only where no journal can be met: dealing with one writes files and
+    // keeps a record, which is done one lesson at a time.
+    if (paths.size() < kTwoThreadsFrom || !scan_->Prepare(paths)) {
+        read(all, into, ends);
+        return;
+    }
+    const std::size_t half = paths.size() / 2;
+    ItemTable second;
+    std::vector<std::size_t> secondEnds;
+    std::future<void> later;
+    try {
+        later = std::async(std::launch::async, [&] { read(all.subspan(half), second, secondEnds); });
+    } catch (const std::system_error&) {
+        read(all, into, ends); // no second thread to be had
+        return;
+    }
+    // On a failure of the first half the second is waited for (the future's
+    // end waits) and its own failure, of a later lesson, is not the one told.
+    read(all.first(half), into, ends);
+    later.get();
+    const std::size_t base = into.size();
+    into.Append(second);
+    for (const std::size_t end : secondEnds)
+        ends.push_back(base + end);
 }
 
 void ItemTable::ReadOpenLesson(int fd, const std::string& path, const FileStamp& opened, ItemTable& into,
@@ -137,6 +185,9 @@ void ItemTable::ReadOpenLesson(int fd, const std::string& path, const FileStamp&
                 break;
             const std::size_t end = FindEndMark(raw, size, size + n);
             size += n;
+            // A read shorter than asked that reaches the size the file had
+            // when it was opened is at its end: no further read to learn it.
+            const bool atEnd = n < chunk && size >= static_cast<std::size_t>(std::max<off_t>(opened.size, 0));
             if (end < size) {
                 // Text after the mark is lost to a save; a mark that only
                 // ends the file (as old editors wrote it) loses nothing. Past
@@ -147,6 +198,8 @@ void ItemTable::ReadOpenLesson(int fd, const std::string& path, const FileStamp&
                 size = end;
                 break;
             }
+            if (atEnd)
+                break;
         }
     } catch (const std::length_error&) {
         ThrowSystemError(path, EFBIG);

@@ -9,6 +9,7 @@
 #include "storage/Item.h"
 #include "storage/ItemTable.h"
 #include "storage/LessonRows.h"
+#include "storage/PathLookup.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -81,10 +82,25 @@ public:
     LessonReader(const LessonReader&) = delete;
     LessonReader& operator=(const LessonReader&) = delete;
 
+    // The lookup of lesson names in folder, from one listing of it that also
+    // serves this reader's look for journals there.
+    FolderLookup LookupIn(const std::string& folder);
+
     // Appends the items of the lesson at path, as ReadLessonItems does;
     // false, with nothing read, when no entry of that name exists. Raises
     // StorageError as ReadLessonItems does.
     bool ReadIfExists(const std::string& path, ItemTable& into);
+
+    // Appends the items of the lessons at paths that exist, in that order,
+    // as ReadIfExists does for each; ends[i] receives into.size() after
+    // paths[i]. Many lessons in folders with no journal are read on two
+    // threads, each half into a table of its own, joined in order at the
+    // end. Raises StorageError as ReadIfExists does, for the first lesson in
+    // order that fails; into then holds what was read before it, or less.
+    void ReadAll(const std::vector<std::string>& paths, ItemTable& into, std::vector<std::size_t>& ends);
+
+    // From this many lessons on, ReadAll may use a second thread.
+    static constexpr std::size_t kTwoThreadsFrom = 16;
 
 private:
     std::unique_ptr<fileio::JournalScan> scan_;

@@ -76,10 +76,32 @@ bool Exists(const std::string& path)
 
 } // namespace
 
+std::vector<FolderEntry> ListFolder(const std::string& folder)
+{
+    std::vector<FolderEntry> entries;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), &::closedir);
+    while (const dirent* entry = dir ? ::readdir(dir.get()) : nullptr) {
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..")
+            entries.push_back({std::string(name), entry->d_type});
+    }
+    return entries;
+}
+
 FolderLookup::FolderLookup(std::string folder, Listing listing)
     : folder_(std::move(folder))
     , listing_(listing)
 {
+}
+
+FolderLookup::FolderLookup(std::string folder, const std::vector<FolderEntry>& listing)
+    : folder_(std::move(folder))
+    , listing_(Listing::Once)
+    , listed_(true)
+{
+    exact_.reserve(listing.size());
+    for (const FolderEntry& entry : listing)
+        exact_.insert(entry.name);
 }
 
 std::string FolderLookup::JoinedWith(const std::string& name) const
@@ -92,17 +114,19 @@ std::string FolderLookup::JoinedWith(const std::string& name) const
 void FolderLookup::List()
 {
     listed_ = true;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder_.empty() ? "." : folder_.c_str()), &::closedir);
-    while (const dirent* entry = dir ? ::readdir(dir.get()) : nullptr) {
-        const std::string_view entryName(entry->d_name);
-        if (entryName == "." || entryName == "..")
-            continue;
+    for (FolderEntry& entry : ListFolder(folder_)) {
         if (listing_ == Listing::Once)
-            exact_.emplace(entryName);
-        const auto [it, added] = byFoldedName_.try_emplace(Folded(entryName), entryName);
-        if (!added && entryName < it->second)
-            it->second = entryName;
+            exact_.insert(std::move(entry.name));
+        else
+            Fold(entry.name);
     }
+}
+
+void FolderLookup::Fold(std::string_view entryName)
+{
+    const auto [it, added] = byFoldedName_.try_emplace(Folded(entryName), entryName);
+    if (!added && entryName < it->second)
+        it->second = entryName;
 }
 
 std::optional<std::string> FolderLookup::Find(const std::string& name)
@@ -112,6 +136,13 @@ std::optional<std::string> FolderLookup::Find(const std::string& name)
             List();
         if (exact_.contains(name))
             return name;
+        // Most names are found as they are: the names are folded only when
+        // one is not.
+        if (!folded_) {
+            folded_ = true;
+            for (const std::string& entryName : exact_)
+                Fold(entryName);
+        }
     } else if (Exists(JoinedWith(name))) {
         return name;
     } else if (!listed_) {

@@ -13,10 +13,21 @@
 // part of the program takes the same one.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace storage {
+
+// A folder's entries as one listing gives them: each name (without "." and
+// "..") and its type as readdir tells it (DT_REG, DT_LNK, DT_UNKNOWN, ...).
+struct FolderEntry {
+    std::string name;
+    unsigned char type;
+};
+// folder "" is the current folder. A folder that cannot be listed has none.
+std::vector<FolderEntry> ListFolder(const std::string& folder);
 
 // The path to use for path: from the left, each component that names no
 // entry exactly takes the entry of its folder that matches it as above. From
@@ -38,6 +49,8 @@ public:
 
     // folder: as it is to be opened ("" is the current folder).
     explicit FolderLookup(std::string folder, Listing listing = Listing::WhenNeeded);
+    // Listing::Once over a listing taken already (ListFolder(folder)).
+    FolderLookup(std::string folder, const std::vector<FolderEntry>& listing);
 
     // The name of the entry that stands for name, or nothing when none does.
     std::optional<std::string> Find(const std::string& name);
@@ -45,16 +58,21 @@ public:
     // folder/name with name replaced by the entry that stands for it.
     std::string PathOf(const std::string& name);
 
-private:
+    // folder/name as it is, found or not.
     std::string JoinedWith(const std::string& name) const;
 
+private:
     void List();
+    // Adds an entry to byFoldedName_.
+    void Fold(std::string_view entryName);
 
     std::string folder_;
     Listing listing_;
     bool listed_ = false;
     // With Listing::Once: every entry's exact name.
     std::unordered_set<std::string> exact_;
+    // With Listing::Once: whether byFoldedName_ holds exact_'s names yet.
+    bool folded_ = false;
     // Name folded to upper case -> the entry chosen for it.
     std::unordered_map<std::u32string, std::string> byFoldedName_;
 };

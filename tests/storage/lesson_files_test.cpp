@@ -3,6 +3,7 @@
 #include "storage/FileIo.h"
 #include "storage/LessonFiles.h"
 
+#include "storage/Recovery.h"
 #include "storage/StorageError.h"
 #include "support/StorageFailure.h"
 #include "support/TempDir.h"
@@ -557,3 +558,120 @@ TEST_F(LessonFiles, AWriteThatFailsPartWayKeepsTheOldLessonByteForByte)
 }
 
 } // namespace
+
+// A drill's many lessons read together (two threads where no journal is
+// about) give exactly what reading them one by one gives: the same items in
+// the same order, and the same table size after each lesson. Random courses:
+// missing lessons, empty ones, names in capitals, stray CRs, ";" and end marks.
+TEST_F(LessonFiles, ManyLessonsReadTogetherGiveWhatReadingThemOneByOneGives)
+{
+    std::mt19937 random(7);
+    const auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
+    const std::string alphabet = "ab\xe8\x9e ;;\r\x1a";
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        std::filesystem::remove_all(course);
+        ASSERT_EQ(mkdir(course.c_str(), 0777), 0);
+        const int count = std::uniform_int_distribution<int>(1, 80)(random);
+        std::vector<std::string> names;
+        for (int n = 1; n <= count; ++n) {
+            for (const char* kind : {".slo", ".fra"}) {
+                const std::string name = std::to_string(n) + kind;
+                names.push_back(name);
+                if (chance(30))
+                    continue; // no such lesson
+                std::string bytes;
+                for (int line = std::uniform_int_distribution<int>(0, 40)(random); line > 0; --line) {
+                    for (int c = std::uniform_int_distribution<int>(0, 12)(random); c > 0; --c)
+                        bytes += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+                    bytes += chance(90) ? "\r\n" : "\n";
+                }
+                std::string onDisk = name;
+                if (chance(10))
+                    std::transform(onDisk.begin(), onDisk.end(), onDisk.begin(), ::toupper);
+                WriteFile(course + "/" + onDisk, bytes);
+            }
+        }
+
+        storage::LessonReader together;
+        storage::FolderLookup lookup = together.LookupIn(course);
+        std::vector<std::string> paths;
+        for (const std::string& name : names)
+            paths.push_back(lookup.PathOf(name));
+        storage::ItemTable all;
+        all.Append("before", "all");
+        std::vector<std::size_t> ends;
+        together.ReadAll(paths, all, ends);
+
+        storage::LessonReader alone;
+        storage::ItemTable one;
+        one.Append("before", "all");
+        std::vector<std::size_t> oneByOne;
+        for (const std::string& path : paths) {
+            alone.ReadIfExists(path, one);
+            oneByOne.push_back(one.size());
+        }
+        EXPECT_EQ(all, one.ToItems());
+        EXPECT_EQ(all.TextBytes(), one.TextBytes());
+        EXPECT_EQ(ends, oneByOne);
+    }
+}
+
+// A lesson that cannot be read fails the drill's reading with that lesson's
+// path: the first such lesson in order, whichever half of the lessons it lies
+// in, and whatever fails after it.
+TEST_F(LessonFiles, ManyLessonsReadTogetherFailAtTheFirstLessonThatCannotBeRead)
+{
+    constexpr int kCount = 40;
+    for (const auto& [bad, alsoBad] : {std::pair{3, 0}, std::pair{30, 0}, std::pair{5, 35}, std::pair{38, 39}}) {
+        SCOPED_TRACE(bad);
+        std::filesystem::remove_all(course);
+        ASSERT_EQ(mkdir(course.c_str(), 0777), 0);
+        std::vector<std::string> paths;
+        for (int n = 1; n <= kCount; ++n) {
+            paths.push_back(course + "/" + std::to_string(n) + ".slo");
+            if (n == bad || n == alsoBad)
+                ASSERT_EQ(mkdir(paths.back().c_str(), 0777), 0); // a folder: no file to read
+            else
+                WriteFile(paths.back(), "w" + std::to_string(n) + ";c\r\n");
+        }
+        storage::LessonReader reader;
+        storage::ItemTable table;
+        std::vector<std::size_t> ends;
+        try {
+            reader.ReadAll(paths, table, ends);
+            ADD_FAILURE() << "no error";
+        } catch (const StorageError& e) {
+            EXPECT_EQ(e.path(), paths[static_cast<std::size_t>(bad - 1)]);
+        }
+    }
+}
+
+// Where a journal lies among the lessons, they are read one at a time, and
+// the journal is dealt with as by a single read: a damaged one is set aside
+// once, and the lesson keeps its bytes.
+TEST_F(LessonFiles, ManyLessonsReadTogetherDealWithAJournalAmongThem)
+{
+    std::vector<std::string> paths;
+    std::vector<Item> expected;
+    for (int n = 1; n <= 30; ++n) {
+        paths.push_back(course + "/" + std::to_string(n) + ".slo");
+        WriteFile(paths.back(), "w" + std::to_string(n) + ";c\r\n");
+        expected.push_back({"w" + std::to_string(n), "c"});
+    }
+    const std::string journal = course + "/.20.slo.lexidril-journal";
+    WriteFile(journal, "not a journal");
+    ASSERT_EQ(chmod(journal.c_str(), 0600), 0);
+    storage::TakeSetAsideJournals();
+
+    storage::LessonReader reader;
+    storage::ItemTable table;
+    std::vector<std::size_t> ends;
+    reader.ReadAll(paths, table, ends);
+    EXPECT_EQ(table, expected);
+    EXPECT_EQ(ReadFile(paths[19]), "w20;c\r\n");
+    EXPECT_FALSE(testsupport::Exists(journal));
+    const std::vector<storage::SetAsideJournal> setAside = storage::TakeSetAsideJournals();
+    ASSERT_EQ(setAside.size(), 1u);
+    EXPECT_EQ(setAside[0].file, paths[19]);
+}
