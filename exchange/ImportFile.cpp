@@ -49,22 +49,25 @@ void WriteImportedLessons(const std::string& course, storage::LessonKind kind, c
         return;
     storage::EnsureCourseFolder(course);
     const storage::LessonCounts counts = storage::CountLessons(course);
-    std::int32_t number = storage::NextFreeLessonNumber(course, kind,
+    // The course folder is listed once for all the new lessons (each one
+    // listing it again made an import of many lessons take time in the
+    // square of their number). The lessons made here need no look: the
+    // numbers after them are the ones looked up.
+    storage::FolderLookup folder(storage::FindPath(course), storage::FolderLookup::Listing::Once);
+    std::int32_t number = storage::NextFreeLessonNumber(folder, kind,
         kind == storage::LessonKind::Words ? counts.words : counts.phrases);
     for (const LessonSpan& span : lessons) {
         const ImportedItems::Rows rows = items.LessonRows(span, choice);
-        // A number taken meanwhile (by another copy of the program, or a
-        // file in another letter case) is passed over.
-        while (!storage::CreateLessonItems(storage::FindPath(
-                                               storage::LessonFileName(course, std::to_string(number), kind)),
-            rows))
-            number = storage::NextFreeLessonNumber(course, kind, number);
+        // A number taken meanwhile (by another copy of the program) is
+        // passed over: the lesson is only ever created where no file is.
+        while (!storage::CreateLessonItems(folder.PathOf(storage::LessonName(std::to_string(number), kind)), rows))
+            number = storage::NextFreeLessonNumber(folder, kind, number);
         if (result.lessons == 0)
             result.first = number;
         result.last = number;
         ++result.lessons;
         result.items += span.to - span.from;
-        number = storage::NextFreeLessonNumber(course, kind, number);
+        number = storage::NextFreeLessonNumber(folder, kind, number);
     }
 }
 

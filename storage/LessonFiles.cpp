@@ -427,6 +427,12 @@ std::int32_t NextFreeLessonNumber(const std::string& course, LessonKind kind, st
         return number;
     // The folder is listed once, however many numbers are taken.
     FolderLookup lessons(FindPath(course));
+    return NextFreeLessonNumber(lessons, kind, count);
+}
+
+std::int32_t NextFreeLessonNumber(FolderLookup& lessons, LessonKind kind, std::int32_t count)
+{
+    std::int32_t number = count + 1;
     while (number < std::numeric_limits<std::int32_t>::max() && lessons.Find(LessonName(std::to_string(number), kind)))
         ++number;
     return number;

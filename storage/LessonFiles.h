@@ -138,5 +138,8 @@ void DeleteLesson(const std::string& path);
 // no lesson. An empty course has no lessons: count + 1. Raises nothing: in a
 // folder that cannot be listed only names spelled exactly count.
 std::int32_t NextFreeLessonNumber(const std::string& course, LessonKind kind, std::int32_t count);
+// The same over a lookup of the course folder, for many lessons in a row:
+// the folder is listed at most once, and what it lists is what counts.
+std::int32_t NextFreeLessonNumber(FolderLookup& lessons, LessonKind kind, std::int32_t count);
 
 } // namespace storage

@@ -7,6 +7,7 @@
 #include "exchange/KvtmlReader.h"
 #include "exchange/TableReader.h"
 #include "storage/CourseFolders.h"
+#include "storage/FileIo.h"
 #include "storage/LessonFiles.h"
 #include "support/LessonItems.h"
 #include "support/TempDir.h"
@@ -315,6 +316,37 @@ TEST(ImportWriting, NewLessonsTakeTheNextFreeNumbersAndReplaceNothing)
     EXPECT_EQ(testsupport::ReadLessonItems(course + "/3.fra"), (std::vector<Item>{{"y3", "x3"}}));
     exchange::WriteImportedLessons(dir / "Nový", LessonKind::Words, items, choice, result);
     EXPECT_EQ(storage::CountLessons(dir / "Nový").words, 2);
+}
+
+// Another copy of the program writes the number the import was about to
+// give its second lesson: that lesson takes the next one, and theirs stays.
+std::string takenMeanwhile;
+void TakeTheNextNumber(storage::fileio::SaveStep step)
+{
+    if (step == storage::fileio::SaveStep::TemporaryWritten && !takenMeanwhile.empty())
+        testsupport::WriteFile(std::exchange(takenMeanwhile, std::string()), "theirs;jejich\r\n");
+}
+
+TEST(ImportWriting, ANumberTakenDuringTheImportIsPassedOver)
+{
+    TempDir dir;
+    const std::string course = dir / "Kurz";
+    storage::CreateCourseFolder(course);
+    const ImportedItems items = exchange::ReadTable("x1,y1\nx2,y2\nx3,y3\n");
+    ImportChoice choice;
+    choice.lessonSize = 1;
+    exchange::ImportResult result;
+    takenMeanwhile = course + "/2.slo";
+    storage::fileio::SetSaveStepHook(&TakeTheNextNumber);
+    exchange::WriteImportedLessons(course, LessonKind::Words, items, choice, result);
+    storage::fileio::SetSaveStepHook(nullptr);
+    EXPECT_EQ(result.lessons, 3);
+    EXPECT_EQ(result.first, 1);
+    EXPECT_EQ(result.last, 4);
+    EXPECT_EQ(testsupport::ReadLessonItems(course + "/1.slo"), (std::vector<Item>{{"x1", "y1"}}));
+    EXPECT_EQ(testsupport::ReadLessonItems(course + "/2.slo"), (std::vector<Item>{{"theirs", "jejich"}}));
+    EXPECT_EQ(testsupport::ReadLessonItems(course + "/3.slo"), (std::vector<Item>{{"x2", "y2"}}));
+    EXPECT_EQ(testsupport::ReadLessonItems(course + "/4.slo"), (std::vector<Item>{{"x3", "y3"}}));
 }
 
 TEST(ImportWriting, MessageNamesWhatWasMade)
