@@ -6,6 +6,7 @@
 #include "text/Encoding.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QtDebug>
@@ -17,8 +18,10 @@ namespace ui {
 QStringList ProgressModulePlaces()
 {
     const QString programFolder = QCoreApplication::applicationDirPath();
+    // The program's folder is its real one (the link /proc/self/exe names),
+    // so ".." may be taken away as text.
     return {programFolder + QStringLiteral("/" LEXIDRIL_OVERVIEW_MODULE),
-        programFolder + QStringLiteral("/" LEXIDRIL_OVERVIEW_INSTALL_DIR "/" LEXIDRIL_OVERVIEW_MODULE)};
+        QDir::cleanPath(programFolder + QStringLiteral("/" LEXIDRIL_OVERVIEW_INSTALL_DIR "/" LEXIDRIL_OVERVIEW_MODULE))};
 }
 
 ProgressView* MakeProgressView(QWidget* owner, const QStringList& places)
