@@ -39,9 +39,10 @@ std::string ReadWholeFile(const std::string& path, FileStamp* stamp = nullptr);
 // whole new keeps its bytes, and the journal goes. In every other case (an
 // edit made after the kill, a file replaced, a file that merely has the same
 // number) the file keeps its bytes too, and the old text of the journal is
-// kept in a file of its own beside it, ".<name>.lexidril-before-<time>"
-// (mode 0600; in JournalFolder() "<name>.lexidril-before-<time>"), reported
-// by TakeSetAsideJournals (storage/Recovery.h). A journal that a save in
+// kept in a file of its own beside it, ".<name>.lexidril-before-<time>", and
+// its new text in ".<name>.lexidril-interrupted-<time>" (mode 0600; in
+// JournalFolder() without the leading "."), reported by TakeSetAsideJournals
+// (storage/Recovery.h). A journal that a save in
 // progress is writing (it holds a lock on the file) is left alone; a failure
 // to complete or set aside raises StorageError and leaves the journal for the
 // next attempt.

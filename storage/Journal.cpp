@@ -63,6 +63,7 @@ namespace {
 
 constexpr std::string_view kJournalMark = ".lexidril-journal";
 constexpr std::string_view kSetAsideMark = ".lexidril-before-";
+constexpr std::string_view kInterruptedMark = ".lexidril-interrupted-";
 
 std::string JournalName(const std::string& name)
 {
@@ -416,11 +417,14 @@ std::string KeepAside(const std::string& folder, const std::string& base, std::s
 
 // A journal that is not applied is not lost: the text from before the
 // interrupted save goes into a file of its own beside it (the whole journal
-// where it cannot be read as one), the journal goes, and the user is told.
+// where it cannot be read as one), and so does the text the save was
+// writing, which the user may still want; the journal goes, and the user is
+// told.
 void SetAside(const std::string& journal, std::string_view data, const std::string& filePath)
 {
     std::string_view old = data;
-    if (const std::optional<Journal> parsed = ParseJournal(data))
+    const std::optional<Journal> parsed = ParseJournal(data);
+    if (parsed)
         old = parsed->old;
     else if (const std::optional<std::string_view> oldVersion = ParseOldJournal(data))
         old = *oldVersion;
@@ -433,8 +437,17 @@ void SetAside(const std::string& journal, std::string_view data, const std::stri
     if (!base.starts_with('.'))
         base = SplitPath(filePath).name;
     const std::string kept = KeepAside(parts.folder, base + std::string(kSetAsideMark), old, filePath);
+    std::string interrupted;
+    if (parsed) {
+        try {
+            interrupted = KeepAside(parts.folder, base + std::string(kInterruptedMark), parsed->now, filePath);
+        } catch (...) {
+            ::unlink(kept.c_str()); // the journal stays, for the next read to try again
+            throw;
+        }
+    }
     ::unlink(journal.c_str());
-    Notice({filePath, kept});
+    Notice({filePath, kept, interrupted});
 }
 
 // --- applying one

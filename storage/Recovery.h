@@ -13,6 +13,9 @@ namespace storage {
 struct SetAsideJournal {
     std::string file; // the file that was read, as its path was given
     std::string kept; // the file that holds the text from before the interrupted save
+    // The file that holds the text the interrupted save was writing; empty
+    // where the journal held none that could be read.
+    std::string interrupted;
 };
 
 // The journals set aside since the last call, each reported once, oldest

@@ -21,7 +21,8 @@ QStringList ProgressModulePlaces()
     // The program's folder is its real one (the link /proc/self/exe names),
     // so ".." may be taken away as text.
     return {programFolder + QStringLiteral("/" LEXIDRIL_OVERVIEW_MODULE),
-        QDir::cleanPath(programFolder + QStringLiteral("/" LEXIDRIL_OVERVIEW_INSTALL_DIR "/" LEXIDRIL_OVERVIEW_MODULE))};
+        QDir::cleanPath(
+            programFolder + QStringLiteral("/" LEXIDRIL_OVERVIEW_INSTALL_DIR "/" LEXIDRIL_OVERVIEW_MODULE))};
 }
 
 ProgressView* MakeProgressView(QWidget* owner, const QStringList& places)

@@ -217,9 +217,13 @@ void ReportException(std::exception_ptr failure)
 void ReportSetAsideJournals()
 {
     for (const storage::SetAsideJournal& journal : storage::TakeSetAsideJournals()) {
-        ShowMessage(QStringLiteral("Uložení souboru „%1“ bylo přerušeno a soubor se od té doby změnil, proto zůstal, "
-                                   "jak je. Text z doby před přerušeným uložením je v souboru „%2“.")
-                        .arg(text::FromPath(journal.file), text::FromPath(journal.kept)));
+        QString text = QStringLiteral("Uložení souboru „%1“ bylo přerušeno a soubor se od té doby změnil, proto "
+                                      "zůstal, jak je. Text z doby před přerušeným uložením je v souboru „%2“.")
+                           .arg(text::FromPath(journal.file), text::FromPath(journal.kept));
+        if (!journal.interrupted.empty())
+            text +=
+                QStringLiteral(" Text přerušeného uložení je v souboru „%1“.").arg(text::FromPath(journal.interrupted));
+        ShowMessage(text);
     }
 }
 

@@ -414,6 +414,21 @@ TEST_P(SafeSave, KilledInPlaceSavesEndWholeOldOrWholeNewAfterOneRead)
     }
 }
 
+// The one file that holds the text an interrupted save was writing, of a
+// journal set aside; empty when there is none.
+std::string InterruptedText(const std::string& folder)
+{
+    std::string text;
+    for (const std::string& name : Entries(folder)) {
+        if (name.find(".lexidril-interrupted-") != std::string::npos) {
+            EXPECT_TRUE(text.empty()) << "more than one: " << name;
+            text = ReadFile(folder + "/" + name);
+            EXPECT_EQ(StatOf(folder + "/" + name).st_mode & 07777, 0600u);
+        }
+    }
+    return text;
+}
+
 // The one file beside the lesson that holds the old text of a journal set
 // aside, and the notice of it; empty when there is none.
 std::string SetAsideText(const std::string& folder, const std::string& lessonPath)
@@ -431,6 +446,10 @@ std::string SetAsideText(const std::string& folder, const std::string& lessonPat
     if (!notices.empty()) {
         EXPECT_EQ(notices[0].file, lessonPath);
         EXPECT_EQ(ReadFile(notices[0].kept), text);
+        EXPECT_EQ(notices[0].interrupted.empty(), InterruptedText(folder).empty());
+        if (!notices[0].interrupted.empty()) {
+            EXPECT_EQ(ReadFile(notices[0].interrupted), InterruptedText(folder));
+        }
     }
     return text;
 }
@@ -493,6 +512,8 @@ TEST_P(SafeSave, AJournalRestoresOnlyTheTornResultOfItsOwnSave)
         EXPECT_EQ(ReadFile(lesson), edited);
         EXPECT_FALSE(testsupport::Exists(journal));
         EXPECT_EQ(SetAsideText(course, lesson), lessons.smallBytes);
+        // The text the killed save was writing is kept too.
+        EXPECT_EQ(InterruptedText(course), lessons.largeBytes);
         // Reported once: the next read finds nothing more to say.
         testsupport::ReadLessonItems(lesson);
         EXPECT_TRUE(storage::TakeSetAsideJournals().empty());

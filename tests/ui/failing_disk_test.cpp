@@ -148,11 +148,19 @@ TEST_F(FailingDiskTest, ALessonTornByAKilledSaveIsCompletedAndALaterEditKept)
                                                   "změnil, proto zůstal, jak je. Text z doby před přerušeným uložením "
                                                   "je v souboru „K/.1.slo.lexidril-before-")))
         << message.toStdString();
+    EXPECT_TRUE(
+        message.contains(QStringLiteral(" Text přerušeného uložení je v souboru „K/.1.slo.lexidril-interrupted-")))
+        << message.toStdString();
     std::string kept;
-    for (const std::string& name : testsupport::Entries(File("K")))
+    std::string interrupted;
+    for (const std::string& name : testsupport::Entries(File("K"))) {
         if (name.starts_with(".1.slo.lexidril-before-"))
             kept = ReadFile(File("K/" + name));
+        if (name.starts_with(".1.slo.lexidril-interrupted-"))
+            interrupted = ReadFile(File("K/" + name));
+    }
     EXPECT_EQ(kept, kLesson);
+    EXPECT_EQ(interrupted, "a;b\r\n");
     EXPECT_FALSE(testsupport::Exists(File("K/.1.slo.lexidril-journal")));
     shown.clear();
     QTest::mouseClick(Form2->Button2, Qt::LeftButton);
