@@ -15,6 +15,7 @@
 #include <cstring>
 #include <future>
 #include <span>
+#include <stdexcept>
 #include <system_error>
 #include <limits>
 #include <string_view>
@@ -155,7 +156,15 @@ void LessonReader::ReadAll(const std::vector<std::string>& paths, ItemTable& int
     read(all.first(half), into, ends);
     later.get();
     const std::size_t base = into.size();
-    into.Append(second);
+    try {
+        into.Append(second);
+    } catch (const std::length_error&) {
+        // Together past the table's limit: the second half is read again
+        // into the one table, which names the lesson that passes it.
+        second.Clear();
+        read(all.subspan(half), into, ends);
+        return;
+    }
     for (const std::size_t end : secondEnds)
         ends.push_back(base + end);
 }
