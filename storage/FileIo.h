@@ -42,10 +42,9 @@ std::string ReadWholeFile(const std::string& path, FileStamp* stamp = nullptr);
 // kept in a file of its own beside it, ".<name>.lexidril-before-<time>", and
 // its new text in ".<name>.lexidril-interrupted-<time>" (mode 0600; in
 // JournalFolder() without the leading "."), reported by TakeSetAsideJournals
-// (storage/Recovery.h). A journal that a save in
-// progress is writing (it holds a lock on the file) is left alone; a failure
-// to complete or set aside raises StorageError and leaves the journal for the
-// next attempt.
+// (storage/Recovery.h). A journal that a save in progress is writing (it
+// holds a lock on the file) is left alone; a failure to complete or set aside
+// raises StorageError and leaves the journal for the next attempt.
 //
 // With a scan, the journals are looked for where the scan saw them only, so
 // that many files are read without a look for journals each.

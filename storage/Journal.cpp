@@ -588,11 +588,9 @@ const std::unordered_set<std::string>& JournalScan::Far()
 {
     if (!far_) {
         far_ = std::make_unique<std::unordered_set<std::string>>();
-        const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(JournalFolder().c_str()), &::closedir);
-        while (const dirent* entry = dir ? ::readdir(dir.get()) : nullptr) {
-            if (std::string_view(entry->d_name).ends_with(kJournalMark))
-                far_->emplace(entry->d_name);
-        }
+        for (FolderEntry& entry : ListFolder(JournalFolder()))
+            if (std::string_view(entry.name).ends_with(kJournalMark))
+                far_->insert(std::move(entry.name));
     }
     return *far_;
 }
