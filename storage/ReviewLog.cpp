@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 
 #include <dirent.h>
@@ -154,6 +157,39 @@ bool IsDeviceId(std::string_view id)
         [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'; });
 }
 
+// The most a device-id file holds: the id, at most 64 characters, and its
+// line end. Anything larger is no id of ours.
+constexpr off_t kDeviceIdFileBytes = 80;
+
+std::string NewDeviceId()
+{
+    std::random_device random;
+    std::string id;
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (int i = 0; i < 16; ++i)
+        id += kHex[random() & 15];
+    return id;
+}
+
+// The id of this run when path holds something that is no device id file
+// (a link, a pipe, a device, a folder, a large file): it is left as it is,
+// and a new id, made once per run, is kept nowhere but in memory.
+std::string RunDeviceId(const std::string& path)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::string> ids;
+    const std::lock_guard lock(mutex);
+    std::string& id = ids[path];
+    if (id.empty()) {
+        id = NewDeviceId();
+        std::fprintf(stderr,
+            "lexidril: %s není obyčejný soubor s identifikátorem zařízení; odpovědi se v tomto běhu zapisují pod "
+            "identifikátorem %s, který se nikam neukládá.\n",
+            path.c_str(), id.c_str());
+    }
+    return id;
+}
+
 // Writes all of bytes at the end of fd; an error code or 0.
 int WriteAll(int fd, std::string_view bytes)
 {
@@ -287,11 +323,18 @@ std::string DeviceId()
     const std::string folder = fileio::JournalFolder();
     const std::string path = folder + "/device-id";
     {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Neither a link nor a pipe, device or folder is followed or waited
+        // for: the file is looked at before a byte is read from it.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+        if (fd < 0 && errno == ELOOP)
+            return RunDeviceId(path);
         if (fd >= 0) {
-            char text[80];
+            fileio::FileCloser closer(fd);
+            struct stat st;
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kDeviceIdFileBytes)
+                return RunDeviceId(path);
+            char text[kDeviceIdFileBytes];
             const ssize_t n = ::read(fd, text, sizeof text);
-            ::close(fd);
             std::string_view id(text, n > 0 ? static_cast<std::size_t>(n) : 0);
             while (!id.empty() && (id.back() == '\n' || id.back() == '\r'))
                 id.remove_suffix(1);
@@ -310,11 +353,7 @@ std::string DeviceId()
     }
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         ThrowSystemError(folder, errno);
-    std::random_device random;
-    std::string id;
-    static constexpr char kHex[] = "0123456789abcdef";
-    for (int i = 0; i < 16; ++i)
-        id += kHex[random() & 15];
+    const std::string id = NewDeviceId();
     const std::string temporary = path + ".new-" + id;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -397,17 +436,23 @@ ReviewLogWriter::~ReviewLogWriter()
 
 void ReviewLogWriter::Open()
 {
+    // A log holds the course's texts as the lessons do, and tells what the
+    // user learnt when: the folder and the logs made here are the user's
+    // alone, whatever the lessons' or the umask's modes. One that exists
+    // keeps its mode: the user may have widened it on purpose, and a mode
+    // is never widened here.
     const std::size_t slash = path_.rfind('/');
     if (slash != std::string::npos && slash > 0) {
         const std::string folder = path_.substr(0, slash);
-        if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
             ThrowSystemError(folder, errno);
     }
     // Read access too, to see how the log ends (Append); a log we may only
     // write is written all the same.
-    int fd = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = ::open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600);
     if (fd < 0 && errno == EACCES)
-        fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK,
+            0600);
     if (fd < 0)
         ThrowSystemError(path_, errno);
     struct stat st;

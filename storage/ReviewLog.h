@@ -62,7 +62,11 @@ std::vector<std::string> ReviewLogPaths(const std::string& courseFolder);
 // This device's id: read from device-id in fileio::JournalFolder()
 // ($XDG_STATE_HOME/lexidril), made there once as 16 random hex digits when
 // it is missing or holds anything but letters, digits and '-' (1 to 64 of
-// them). Raises StorageError when it can be neither read nor made.
+// them). Raises StorageError when it can be neither read nor made. A
+// device-id that is no regular file of at most 80 bytes (a symbolic link, a
+// pipe, a device, a folder) is neither followed, waited for nor replaced: the
+// run then uses an id of its own, made at the first call and kept in memory
+// only, and says so once on standard error.
 std::string DeviceId();
 
 // Receives the valid lines of a log in file order.
@@ -81,9 +85,11 @@ public:
 void ReadReviewLog(const std::string& path, ReviewLineSink& sink);
 
 // Appends lines to one log. The file and its folder are made when the first
-// line comes; each line goes with a single write() on a descriptor opened
-// with O_APPEND, so lines of two writers never interleave and a killed
-// writer loses at most the line being written.
+// line comes, for the user alone (the folder 0700, the log 0600: a log holds
+// the lessons' texts); a folder or log that exists keeps its mode. Each line
+// goes with a single write() on a descriptor opened with O_APPEND, so lines
+// of two writers never interleave and a killed writer loses at most the line
+// being written.
 class ReviewLogWriter {
 public:
     // path: the log; its folder is made (one level) when missing.

@@ -8,8 +8,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,79 @@ TEST(ReviewLogTest, DeviceIdIsMadeOnceAndKept)
     // A file spoilt by hand is replaced by a new id.
     testsupport::WriteFile(dir / "lexidril/device-id", "../../etc\n");
     EXPECT_THAT(storage::DeviceId(), testing::MatchesRegex("[0-9a-f]{16}"));
+}
+
+// A device id that is no small regular file is neither followed nor waited
+// for, and stays as it is: the run takes an id of its own, said once.
+TEST(ReviewLogTest, ADeviceIdThatIsNoSmallRegularFileIsLeftAloneForAnIdOfTheRun)
+{
+    const struct {
+        const char* name;
+        std::function<void(const std::string& place)> make;
+    } cases[] = {
+        {"a named pipe", [](const std::string& place) { ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0); }},
+        {"a symbolic link to an id",
+            [](const std::string& place) {
+                testsupport::WriteFile(place + "-elsewhere", "abc123\n");
+                ASSERT_EQ(::symlink("device-id-elsewhere", place.c_str()), 0);
+            }},
+        {"a link to a device", [](const std::string& place) { ASSERT_EQ(::symlink("/dev/zero", place.c_str()), 0); }},
+        {"a folder", [](const std::string& place) { ASSERT_EQ(::mkdir(place.c_str(), 0700), 0); }},
+        {"a large file",
+            [](const std::string& place) { testsupport::WriteFile(place, "abc123\n" + std::string(4096, '\n')); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        testsupport::StateHome home(dir.path());
+        std::filesystem::create_directory(dir / "lexidril");
+        const std::string place = dir / "lexidril/device-id";
+        c.make(place);
+        const auto before = std::filesystem::symlink_status(place);
+        const std::vector<std::string> entries = testsupport::Entries(dir / "lexidril");
+
+        testing::internal::CaptureStderr();
+        const std::string id = storage::DeviceId();
+        EXPECT_EQ(storage::DeviceId(), id);
+        const std::string notice = testing::internal::GetCapturedStderr();
+        EXPECT_THAT(id, testing::MatchesRegex("[0-9a-f]{16}"));
+        EXPECT_THAT(notice, testing::StartsWith("lexidril: " + place + " "));
+        EXPECT_THAT(notice, testing::HasSubstr(id));
+        EXPECT_EQ(std::count(notice.begin(), notice.end(), '\n'), 1);
+        EXPECT_EQ(std::filesystem::symlink_status(place).type(), before.type());
+        EXPECT_EQ(testsupport::Entries(dir / "lexidril"), entries);
+    }
+}
+
+// A log and its folder made here are the user's alone, whatever the umask
+// lets through; a folder or log that exists keeps its mode.
+TEST(ReviewLogTest, ANewLogAndItsFolderAreTheUsersAloneAndOldOnesKeepTheirModes)
+{
+    testsupport::TempDir dir;
+    const auto modeOf = [](const std::string& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    const auto append = [](const std::string& path) {
+        storage::ReviewLogWriter writer(path);
+        writer.Append(storage::FormatReviewLine({kTime, LessonKind::Words, false, 3, "secret", "tajné"}));
+    };
+    const ::mode_t umask = ::umask(0);
+    std::filesystem::create_directory(dir / "kurz");
+    ::chmod((dir / "kurz").c_str(), 0755);
+    append(dir / "kurz/.lexidril/reviews-a.tsv");
+    EXPECT_EQ(modeOf(dir / "kurz/.lexidril"), 0700u);
+    EXPECT_EQ(modeOf(dir / "kurz/.lexidril/reviews-a.tsv"), 0600u);
+
+    ::chmod((dir / "kurz/.lexidril").c_str(), 0750);
+    ::chmod((dir / "kurz/.lexidril/reviews-a.tsv").c_str(), 0640);
+    append(dir / "kurz/.lexidril/reviews-a.tsv");
+    append(dir / "kurz/.lexidril/reviews-b.tsv");
+    EXPECT_EQ(modeOf(dir / "kurz/.lexidril"), 0750u);
+    EXPECT_EQ(modeOf(dir / "kurz/.lexidril/reviews-a.tsv"), 0640u);
+    EXPECT_EQ(modeOf(dir / "kurz/.lexidril/reviews-b.tsv"), 0600u);
+    ::umask(umask);
 }
 
 TEST(ReviewLogTest, AReadOnlyFolderFailsTheFirstAppend)
