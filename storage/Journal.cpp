@@ -64,6 +64,7 @@ namespace {
 constexpr std::string_view kJournalMark = ".lexidril-journal";
 constexpr std::string_view kSetAsideMark = ".lexidril-before-";
 constexpr std::string_view kInterruptedMark = ".lexidril-interrupted-";
+constexpr std::string_view kDamagedMark = ".lexidril-damaged-journal-";
 
 std::string JournalName(const std::string& name)
 {
@@ -243,8 +244,16 @@ template <class Number> std::optional<Number> ParseNumber(std::string_view text,
     return value;
 }
 
-// A whole journal of this version; nothing for anything else.
-std::optional<Journal> ParseJournal(std::string_view data)
+// A journal of this version as its header and sizes describe it, each text
+// with whether its own checksum holds; nothing where the header cannot be
+// read or the path and the old bytes are not all there.
+struct JournalParts {
+    Journal journal;
+    bool oldHolds = false;
+    bool newHolds = false; // all the new bytes are there and their checksum holds
+};
+
+std::optional<JournalParts> ParseJournalParts(std::string_view data)
 {
     if (!data.starts_with(kMagic))
         return std::nullopt;
@@ -283,14 +292,24 @@ std::optional<Journal> ParseJournal(std::string_view data)
         journal.file.birth = std::pair{*seconds, *nanoseconds};
     }
     const std::uint64_t sizes[] = {*numbers[2], *numbers[3], *numbers[5]};
-    if (sizes[0] > body.size() || sizes[1] > body.size() - sizes[0] || sizes[2] != body.size() - sizes[0] - sizes[1])
+    if (sizes[0] > body.size() || sizes[1] > body.size() - sizes[0])
         return std::nullopt;
     journal.file.path = std::string(body.substr(0, sizes[0]));
     journal.old = body.substr(sizes[0], sizes[1]);
     journal.now = body.substr(sizes[0] + sizes[1]);
-    if (ChecksumOf(journal.old) != *numbers[4] || ChecksumOf(journal.now) != *numbers[6])
+    JournalParts parts{journal};
+    parts.oldHolds = ChecksumOf(journal.old) == *numbers[4];
+    parts.newHolds = sizes[2] == journal.now.size() && ChecksumOf(journal.now) == *numbers[6];
+    return parts;
+}
+
+// A whole journal of this version; nothing for anything else.
+std::optional<Journal> ParseJournal(std::string_view data)
+{
+    std::optional<JournalParts> parts = ParseJournalParts(data);
+    if (!parts || !parts->oldHolds || !parts->newHolds)
         return std::nullopt;
-    return journal;
+    return std::move(parts->journal);
 }
 
 // The old bytes of a whole journal of the first version.
@@ -416,18 +435,26 @@ std::string KeepAside(const std::string& folder, const std::string& base, std::s
 }
 
 // A journal that is not applied is not lost: the text from before the
-// interrupted save goes into a file of its own beside it (the whole journal
-// where it cannot be read as one), and so does the text the save was
-// writing, which the user may still want; the journal goes, and the user is
-// told.
+// interrupted save goes into a file of its own beside it, and so does the
+// text the save was writing, which the user may still want; the journal
+// goes, and the user is told. Of a damaged journal each text is kept only
+// where its own checksum vouches for it; without an old text to keep, the
+// journal's bytes are kept as they are, under a name that says so.
 void SetAside(const std::string& journal, std::string_view data, const std::string& filePath)
 {
-    std::string_view old = data;
-    const std::optional<Journal> parsed = ParseJournal(data);
-    if (parsed)
-        old = parsed->old;
-    else if (const std::optional<std::string_view> oldVersion = ParseOldJournal(data))
-        old = *oldVersion;
+    std::optional<std::string_view> old;
+    std::optional<std::string_view> now;
+    bool damaged = false;
+    if (const std::optional<JournalParts> parsed = ParseJournalParts(data)) {
+        if (parsed->oldHolds)
+            old = parsed->journal.old;
+        if (parsed->newHolds)
+            now = parsed->journal.now;
+        damaged = !parsed->oldHolds || !parsed->newHolds;
+    } else {
+        old = ParseOldJournal(data); // the first version held the old text only
+        damaged = !old;
+    }
     const PathParts parts = SplitPath(journal);
     // ".1.slo.lexidril-journal" gives ".1.slo.lexidril-before-<time>", and so
     // does "<device>-<inode>.lexidril-journal" with the file's own name.
@@ -436,18 +463,22 @@ void SetAside(const std::string& journal, std::string_view data, const std::stri
         base.resize(base.size() - kJournalMark.size());
     if (!base.starts_with('.'))
         base = SplitPath(filePath).name;
-    const std::string kept = KeepAside(parts.folder, base + std::string(kSetAsideMark), old, filePath);
-    std::string interrupted;
-    if (parsed) {
+    SetAsideJournal notice{filePath, {}, {}, damaged, {}};
+    if (old)
+        notice.kept = KeepAside(parts.folder, base + std::string(kSetAsideMark), *old, filePath);
+    else
+        notice.damagedCopy = KeepAside(parts.folder, base + std::string(kDamagedMark), data, filePath);
+    if (now) {
         try {
-            interrupted = KeepAside(parts.folder, base + std::string(kInterruptedMark), parsed->now, filePath);
+            notice.interrupted = KeepAside(parts.folder, base + std::string(kInterruptedMark), *now, filePath);
         } catch (...) {
-            ::unlink(kept.c_str()); // the journal stays, for the next read to try again
+            // The journal stays, for the next read to try again.
+            ::unlink((old ? notice.kept : notice.damagedCopy).c_str());
             throw;
         }
     }
     ::unlink(journal.c_str());
-    Notice({filePath, kept, interrupted});
+    Notice(std::move(notice));
 }
 
 // --- applying one

@@ -217,9 +217,21 @@ void ReportException(std::exception_ptr failure)
 void ReportSetAsideJournals()
 {
     for (const storage::SetAsideJournal& journal : storage::TakeSetAsideJournals()) {
-        QString text = QStringLiteral("Uložení souboru „%1“ bylo přerušeno a soubor se od té doby změnil, proto "
-                                      "zůstal, jak je. Text z doby před přerušeným uložením je v souboru „%2“.")
-                           .arg(text::FromPath(journal.file), text::FromPath(journal.kept));
+        const QString file = text::FromPath(journal.file);
+        QString text = journal.damaged
+            ? QStringLiteral("Uložení souboru „%1“ bylo přerušeno a záznam pro jeho obnovení je poškozený, proto "
+                             "soubor zůstal, jak je.")
+                  .arg(file)
+            : QStringLiteral("Uložení souboru „%1“ bylo přerušeno a soubor se od té doby změnil, proto zůstal, "
+                             "jak je.")
+                  .arg(file);
+        if (!journal.kept.empty())
+            text += QStringLiteral(" Text z doby před přerušeným uložením je v souboru „%1“.")
+                        .arg(text::FromPath(journal.kept));
+        else
+            text += QStringLiteral(" Text z doby před přerušeným uložením z něj obnovit nelze, záznam je celý "
+                                   "v souboru „%1“.")
+                        .arg(text::FromPath(journal.damagedCopy));
         if (!journal.interrupted.empty())
             text +=
                 QStringLiteral(" Text přerušeného uložení je v souboru „%1“.").arg(text::FromPath(journal.interrupted));

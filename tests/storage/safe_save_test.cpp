@@ -414,19 +414,26 @@ TEST_P(SafeSave, KilledInPlaceSavesEndWholeOldOrWholeNewAfterOneRead)
     }
 }
 
-// The one file that holds the text an interrupted save was writing, of a
-// journal set aside; empty when there is none.
-std::string InterruptedText(const std::string& folder)
+// The one file of the folder whose name holds mark, as a journal set aside
+// leaves it (for us alone); empty when there is none.
+std::string KeptText(const std::string& folder, const std::string& mark)
 {
     std::string text;
     for (const std::string& name : Entries(folder)) {
-        if (name.find(".lexidril-interrupted-") != std::string::npos) {
+        if (name.find(mark) != std::string::npos) {
             EXPECT_TRUE(text.empty()) << "more than one: " << name;
             text = ReadFile(folder + "/" + name);
             EXPECT_EQ(StatOf(folder + "/" + name).st_mode & 07777, 0600u);
         }
     }
     return text;
+}
+
+// The one file that holds the text an interrupted save was writing, of a
+// journal set aside; empty when there is none.
+std::string InterruptedText(const std::string& folder)
+{
+    return KeptText(folder, ".lexidril-interrupted-");
 }
 
 // The one file beside the lesson that holds the old text of a journal set
@@ -553,30 +560,52 @@ TEST_P(SafeSave, AJournalRestoresOnlyTheTornResultOfItsOwnSave)
         EXPECT_EQ(ReadFile(lesson), rows);
         EXPECT_EQ(SetAsideText(course, lesson), lessons.smallBytes);
     }
-    {
-        SCOPED_TRACE("a journal cut short is no journal to apply");
+    // A damaged journal is applied to nothing: the torn lesson stays as it
+    // is. Of the journal a text is kept only where its own checksum holds;
+    // without the old one, the journal's bytes are kept as they are.
+    const std::size_t newBytes = lessons.largeBytes.size();
+    struct Damage {
+        const char* name;
+        std::function<void(std::string&)> spoil;
+        bool oldKept;
+        bool newKept;
+    };
+    const Damage damages[] = {
+        {"a bit flipped in the new bytes", [](std::string& j) { j[j.size() - 3] ^= 0x04; }, true, false},
+        {"cut short", [](std::string& j) { j.pop_back(); }, true, false},
+        {"a bit flipped in the old bytes", [&](std::string& j) { j[j.size() - newBytes - 5] ^= 0x04; }, false, true},
+        {"a header that cannot be read", [](std::string& j) { j[j.find("inode")] = 'I'; }, false, false},
+        {"a first version whose old bytes fail their checksum",
+            [&](std::string& j) {
+                const struct stat st = StatOf(lesson);
+                j = "lexidril journal 1\ndevice " + std::to_string(st.st_dev) + "\ninode " + std::to_string(st.st_ino)
+                    + "\nold-size 3\nold-sum 0\nnew-size 0\nnew-sum 0\n\nold";
+            },
+            false, false},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
         killMidWrite();
         const std::string torn = ReadFile(lesson);
-        ASSERT_EQ(truncate(journal.c_str(), static_cast<off_t>(ReadFile(journal).size() - 1)), 0);
+        std::string damaged = ReadFile(journal);
+        d.spoil(damaged);
+        WriteFile(journal, damaged);
         testsupport::ReadLessonItems(lesson);
         EXPECT_EQ(ReadFile(lesson), torn);
         EXPECT_FALSE(testsupport::Exists(journal));
-        EXPECT_FALSE(SetAsideText(course, lesson).empty());
-    }
-    {
-        SCOPED_TRACE("a journal of the first version is set aside, never applied");
-        fresh();
-        const std::string torn = lessons.largeBytes.substr(0, 10) + lessons.smallBytes.substr(10);
-        WriteFile(lesson, torn);
-        const struct stat st = StatOf(lesson);
-        WriteFile(journal,
-            "lexidril journal 1\ndevice " + std::to_string(st.st_dev) + "\ninode " + std::to_string(st.st_ino)
-                + "\nold-size 3\nold-sum 0\nnew-size 0\nnew-sum 0\n\nold");
-        ASSERT_EQ(chmod(journal.c_str(), 0600), 0);
-        testsupport::ReadLessonItems(lesson);
-        EXPECT_EQ(ReadFile(lesson), torn);
-        EXPECT_FALSE(testsupport::Exists(journal));
-        EXPECT_FALSE(SetAsideText(course, lesson).empty());
+        const std::string kept = KeptText(course, ".lexidril-before-");
+        const std::string copy = KeptText(course, ".lexidril-damaged-journal-");
+        EXPECT_EQ(kept, d.oldKept ? lessons.smallBytes : "");
+        EXPECT_EQ(InterruptedText(course), d.newKept ? lessons.largeBytes : "");
+        EXPECT_EQ(copy, d.oldKept ? "" : damaged);
+        const std::vector<storage::SetAsideJournal> notices = storage::TakeSetAsideJournals();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].file, lesson);
+        EXPECT_TRUE(notices[0].damaged);
+        EXPECT_EQ(ReadFile(notices[0].kept.empty() ? notices[0].damagedCopy : notices[0].kept),
+            d.oldKept ? kept : copy);
+        EXPECT_EQ(notices[0].kept.empty(), !d.oldKept);
+        EXPECT_EQ(notices[0].interrupted.empty(), !d.newKept);
     }
 }
 
