@@ -215,6 +215,43 @@ TEST(ReviewRecorderTest, AnswersGoToThisDevicesLogOfTheCourse)
         nullptr);
 }
 
+// A pipe or a link where the device id belongs holds no drill up: the
+// answers go to the log of an id of this run, and the entry stays as it is.
+TEST(ReviewRecorderTest, APipeOrALinkAsTheDeviceIdHoldsNoDrillUp)
+{
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a symbolic link");
+        testsupport::TempDir state;
+        testsupport::StateHome home(state.path());
+        std::filesystem::create_directory(state / "lexidril");
+        const std::string place = state / "lexidril/device-id";
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0);
+        } else {
+            ASSERT_EQ(::symlink("/dev/zero", place.c_str()), 0);
+        }
+        drilltest::Course course;
+        course.Lesson("1.slo", "stork;\xe8\xe1p\r\n");
+        testsupport::FixedClock clock(testsupport::kMonday);
+        drill::ReviewRecorder recorder(course.path(), clock);
+        drill::RandomEngine random{1};
+        DrillSession session(random);
+        session.SetAnswerSink(&recorder);
+        session.BuildPool(course.Range(1, 1), Direction::Czech);
+        session.RevealOrMark(Direction::Czech);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(session.NextItem(Direction::Czech));
+        testing::internal::GetCapturedStderr();
+
+        EXPECT_FALSE(session.TakeRecordingFailure());
+        EXPECT_THAT(recorder.LogPath(), testing::MatchesRegex(".*/\\.lexidril/reviews-[0-9a-f]{16}\\.tsv"));
+        EXPECT_EQ(testsupport::ReadFile(recorder.LogPath()),
+            "2026-12-14T10:00:00Z\tslo\tcs\t3\tstork\t\xc4\x8d\xc3\xa1p\n");
+        EXPECT_EQ(std::filesystem::symlink_status(place).type(),
+            pipe ? std::filesystem::file_type::fifo : std::filesystem::file_type::symlink);
+    }
+}
+
 TEST(ReviewRecorderTest, AReadOnlyCourseIsReportedOnceAndTheDrillGoesOn)
 {
     testsupport::TempDir state;
