@@ -4,8 +4,8 @@
 #include "exchange/CourseExport.h"
 #include "exchange/ImportFile.h"
 #include "exchange/KvtmlReader.h"
-#include "storage/PathLookup.h"
 #include "text/Encoding.h"
+#include "ui/CourseCheck.h"
 #include "ui/ExportDialog.h"
 #include "ui/ImportDialog.h"
 #include "widgets/Dialogs.h"
@@ -16,6 +16,7 @@
 #include <QMenu>
 
 #include <memory>
+#include <optional>
 
 namespace ui {
 
@@ -25,11 +26,10 @@ namespace {
 // is none to work with.
 std::string CourseFolder(const QString& course)
 {
-    if (course.isEmpty()) {
-        widgets::ShowMessage(QStringLiteral("Nejdřív vyber kurz nebo napiš název nového."));
+    const std::optional<std::string> chosen = ChosenCourseFolder(course);
+    if (!chosen)
         return {};
-    }
-    const std::string folder = storage::FindPath(text::ToPath(course));
+    const std::string& folder = *chosen;
     if (!QFileInfo(text::FromPath(folder)).isDir()) {
         widgets::ShowMessage(QStringLiteral("Kurz %1 ještě nemá složku. Založ ho tlačítkem „Nový“.").arg(course));
         return {};

@@ -11,6 +11,7 @@
 #include "ui/Unit3.h"
 #include "ui/Unit2.h"
 #include "storage/AddCourse.h"
+#include "storage/CourseFolder.h"
 #include "storage/CourseFolders.h"
 #include "storage/CourseList.h"
 #include "widgets/ComboBox.h"
@@ -19,6 +20,7 @@
 #include "widgets/Dialogs.h"
 #include "text/CharacterRules.h"
 #include "text/Encoding.h"
+#include "ui/CourseCheck.h"
 #include "ui/ExchangeCommands.h"
 #include "widgets/AnsiValidator.h"
 #include "widgets/FormBuilding.h"
@@ -365,11 +367,7 @@ void TForm1::Button4Click()
 
 bool TForm1::CourseUsable()
 {
-    const storage::CourseNameFault fault = storage::FindCourseNameFault(Course());
-    if (!fault)
-        return true;
-    widgets::ShowMessage(text::CourseNameUnusable(CB1->currentText(), fault));
-    return false;
+    return ui::UsableCourseFolder(CB1->currentText()).has_value();
 }
 
 void TForm1::OpenEditor(bool words, bool correction)
@@ -481,6 +479,8 @@ void TForm1::SetClock(const drill::Clock& clock)
 
 void TForm1::StartReview()
 {
+    if (!ui::ChosenCourseFolder(CB1->currentText()))
+        return;
     const drill::ReviewChoice choice = ChooseForForm(*this);
     if (choice.items.empty()) {
         if (choice.nextDay)
@@ -498,6 +498,8 @@ void TForm1::StartReview()
 
 void TForm1::OpenProgress()
 {
+    if (!ui::ChosenCourseFolder(CB1->currentText()))
+        return;
     if (!FProgress)
         FProgress = ui::MakeProgressView(this);
     ui::ShowCourseProgress(*FProgress, Course(), *FClock);
@@ -519,10 +521,16 @@ void TForm1::RG2Click()
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event)
 {
-    // The count is read from the logs each time the menu opens.
-    std::int32_t due = 0;
-    widgets::Guarded([&] { due = ChooseForForm(*this).due; });
-    FReviewAction->setText(QStringLiteral("Opakovat, co je dnes na řadě (%1)").arg(due));
+    // The count is read from the logs each time the menu opens; a name that
+    // is no course has no count, and nothing is read for it.
+    const QString review = QStringLiteral("Opakovat, co je dnes na řadě");
+    if (storage::ResolveCourse(Course()).Usable()) {
+        std::int32_t due = 0;
+        widgets::Guarded([&] { due = ChooseForForm(*this).due; });
+        FReviewAction->setText(QStringLiteral("%1 (%2)").arg(review).arg(due));
+    } else {
+        FReviewAction->setText(review);
+    }
     if (FContextMenu->isEmpty()) {
         event->ignore();
         return;

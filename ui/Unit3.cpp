@@ -4,7 +4,7 @@
 #include "ui/DrillPictures.h"
 #include "ui/FailureText.h"
 #include "speech/Voice.h"
-#include "storage/AddCourse.h"
+#include "ui/CourseCheck.h"
 #include "storage/CourseFolders.h"
 #include "widgets/ContextMenuKey.h"
 #include "widgets/Controls.h"
@@ -553,10 +553,8 @@ void TForm3::SaveMarkedClick()
         widgets::ShowMessage(QStringLiteral("Napiš název kurzu"));
         return;
     }
-    if (const storage::CourseNameFault fault = storage::FindCourseNameFault(FCourse)) {
-        widgets::ShowMessage(text::CourseNameUnusable(text::FromPath(FCourse), fault));
+    if (!ui::UsableCourseFolder(text::FromPath(FCourse)))
         return;
-    }
     const std::vector<drill::PoolRow> half = FSession.HalfMarkedItems();
     if (!half.empty() && !widgets::AskYesNo(HalfItemsQuestion(half)))
         return;

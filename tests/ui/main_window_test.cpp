@@ -4,12 +4,17 @@
 #include "ui/Unit5.h"
 #include "ui/Unit3.h"
 #include "ui/Unit2.h"
+#include "ui/ProgressView.h"
+#include "support/FixedClock.h"
 #include "support/FormFixture.h"
 #include "widgets/Controls.h"
 #include "widgets/SpinEdit.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -18,10 +23,13 @@
 #include <QRadioButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testsupport::Exists;
@@ -321,6 +329,119 @@ TEST_F(MainWindowTest, ACourseNameThatIsNoFolderOfTheDataFolderIsRefused)
         EXPECT_FALSE(Form2->isVisible());
         EXPECT_EQ(ReadFile(File("dir.txt")), "A\r\n../venku\r\n");
         EXPECT_EQ(testsupport::Entries(dir.path()), entries);
+    }
+}
+
+// Every command that reads or writes a course runs one check on the course
+// box's name first: a name that is no folder of the data folder is refused
+// with one message, the menu shows no count for it, and nothing is read or
+// written, in the data folder or outside it.
+TEST_F(MainWindowTest, EveryCommandChecksTheCourseNameFirst)
+{
+    // The data folder lies inside the test's own, and so does "../venku".
+    const std::string data = File("data");
+    // A lesson and an answer due on Monday wherever a name could lead.
+    for (const std::string& folder : {data, data + "/Kurz", data + "/a/b", data + "/.skryty", File("venku")}) {
+        fs::create_directories(folder + "/.lexidril");
+        WriteFile(folder + "/1.slo", "dog;pes\r\n");
+        WriteFile(folder + "/.lexidril/reviews-other.tsv", "2026-12-10T10:00:00Z\tslo\tcs\t3\tdog\tpes\n");
+    }
+    WriteFile(File("import.csv"), "cat,kočka\r\n");
+    ASSERT_EQ(::chdir(data.c_str()), 0);
+    testsupport::FixedClock clock(testsupport::kMonday);
+    Start();
+    form->SetClock(clock);
+
+    // Every entry below the test's folder, with its size and time.
+    const auto tree = [&] {
+        std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> entries;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.path()))
+            entries[entry.path()] = {entry.is_regular_file() ? entry.file_size() : 0, entry.last_write_time()};
+        return entries;
+    };
+    const auto dialogOpen = [&] {
+        const QList<QDialog*> dialogs = form->findChildren<QDialog*>();
+        return std::any_of(dialogs.begin(), dialogs.end(), [](QDialog* d) { return d->isVisible(); });
+    };
+    const auto closeAll = [&] {
+        Form3->close();
+        Form2->close();
+        if (form->ProgressView())
+            form->ProgressView()->Window()->close();
+        for (QDialog* dialog : form->findChildren<QDialog*>())
+            dialog->reject();
+        choices.clear();
+    };
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        std::function<bool()> opened; // what it opens on a course
+    } commands[] = {
+        {"Test", [&] { QTest::mouseClick(form->Button5, Qt::LeftButton); }, [] { return Form3->isVisible(); }},
+        {"Nová slovíčka", [&] { QTest::mouseClick(form->Button1, Qt::LeftButton); }, [] { return Form2->isVisible(); }},
+        {"Oprava frází", [&] { QTest::mouseClick(form->Button4, Qt::LeftButton); }, [] { return Form2->isVisible(); }},
+        {"o", [&] { Type(form->Button7, QStringLiteral("o")); }, [] { return Form3->isVisible(); }},
+        {"Přehled učení…", [&] { form->OverviewAction()->trigger(); },
+            [&] { return form->ProgressView() && form->ProgressView()->Window()->isVisible(); }},
+        {"Importovat do kurzu…",
+            [&] {
+                choices.push_back(QString::fromStdString(File("import.csv")));
+                form->ContextMenu()->findChild<QAction*>(QStringLiteral("ImportAction"))->trigger();
+            },
+            dialogOpen},
+        {"Exportovat kurz…",
+            [&] { form->ContextMenu()->findChild<QAction*>(QStringLiteral("ExportAction"))->trigger(); }, dialogOpen},
+    };
+    const auto menuText = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 230), form->mapToGlobal(QPoint(5, 230)));
+        QApplication::sendEvent(form.get(), &event);
+        form->ContextMenu()->hide();
+        return form->ReviewAction()->text();
+    };
+
+    const QString slash = QStringLiteral("název nesmí obsahovat znak „/“, kurz je jedna složka v datové složce.");
+    const QString dots = QStringLiteral("název nesmí být „.“ ani „..“, kurz je jedna složka v datové složce.");
+    const struct {
+        QString name;
+        QString reason; // empty for a name that is no fault
+    } names[] = {
+        {QStringLiteral("../venku"), slash},
+        {QString::fromStdString(File("venku")), slash},
+        {QStringLiteral("a/b"), slash},
+        {QStringLiteral("."), dots},
+        {QStringLiteral(".."), dots},
+        {QStringLiteral(".skryty"), QStringLiteral("název nesmí začínat tečkou, skryté složky patří programu.")},
+        {QString(), QString()},
+        {QStringLiteral("Kurz"), QString()},
+    };
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.name.toStdString());
+        form->CB1->lineEdit()->clear();
+        Type(form->CB1, n.name);
+        const auto before = tree();
+        const bool course = !n.name.isEmpty() && n.reason.isEmpty();
+        EXPECT_EQ(menuText(),
+            course ? QStringLiteral("Opakovat, co je dnes na řadě (1)")
+                   : QStringLiteral("Opakovat, co je dnes na řadě"));
+        for (const auto& command : commands) {
+            SCOPED_TRACE(command.name);
+            shown.clear();
+            command.run();
+            if (course) {
+                EXPECT_TRUE(command.opened());
+                closeAll();
+                continue;
+            }
+            if (!n.reason.isEmpty()) {
+                // The one message, and no file dialog after it.
+                ASSERT_EQ(shown.size(), 1u);
+                EXPECT_EQ(shown[0].kind, widgets::DialogKind::Message);
+                EXPECT_EQ(shown[0].text, QStringLiteral("Název kurzu „%1“ nelze použít: %2").arg(n.name, n.reason));
+                EXPECT_FALSE(command.opened());
+            }
+            closeAll();
+            EXPECT_EQ(tree(), before);
+        }
     }
 }
 
