@@ -274,6 +274,9 @@ drill::Direction TForm3::Direction() const
 
 void TForm3::BuildPool(const drill::PoolOptions& options, DirectionSource direction)
 {
+    // The drill on show ends here: what it could not record is told before
+    // the new one asks anything.
+    ReportRecordingFailure();
     // Shows the first item (ShowItem) once the pool is built; a lesson that
     // cannot be read ends here with nothing changed.
     FSession.BuildPool(options, direction ? direction() : drill::Direction::Czech);
@@ -287,6 +290,9 @@ void TForm3::BuildPool(const drill::PoolOptions& options, DirectionSource direct
 void TForm3::BuildReview(const std::string& course, const std::vector<drill::PoolItem>& items,
     DirectionSource direction)
 {
+    // The drill on show ends here: what it could not record is told before
+    // the new one asks anything.
+    ReportRecordingFailure();
     FSession.BuildPool(items, direction ? direction() : drill::Direction::Czech);
     FCourse = course;
     FDirection = std::move(direction);
@@ -305,7 +311,9 @@ void TForm3::RecordInto(const std::string& course)
 void TForm3::ReportRecordingFailure()
 {
     const std::optional<storage::StorageError> failure = FSession.TakeRecordingFailure();
-    if (!failure)
+    // A course that cannot be written stays so drill after drill: once is
+    // enough while the program runs.
+    if (!failure || !FToldUnrecorded.insert(FCourse).second)
         return;
     widgets::ReportError(QStringLiteral("Odpověď se nepodařilo zapsat do záznamu učení, zkoušení ale pokračuje.\n")
         + ui::FailureText(std::make_exception_ptr(*failure)));
@@ -322,9 +330,10 @@ void TForm3::NextItem()
     const bool ended = FSession.NextItem(Direction());
     FAnswerInput->clear();
     Render();
+    // A failure to record is told when the drill ends, never between a
+    // question and its answer.
     if (ended)
         close();
-    ReportRecordingFailure();
 }
 
 void TForm3::PrevItem()

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,7 +120,8 @@ private:
     drill::Direction Direction() const;
     // Answers of the drill go to the course's review log from now on.
     void RecordInto(const std::string& course);
-    // Says once per drill that answers could not be recorded.
+    // Says, when a drill has ended, that its answers could not be recorded;
+    // once per course while the program runs.
     void ReportRecordingFailure();
 
     drill::DrillSession FSession;          // the pool, FOrder, FCurrent and FRevealed
@@ -132,6 +134,7 @@ private:
     const drill::Clock* FClock = &drill::SystemClock();
     // Where the drill's answers go; set for each drill.
     std::unique_ptr<drill::ReviewRecorder> FRecorder;
+    std::set<std::string> FToldUnrecorded; // courses told of answers not recorded
     QAction* FTypedMode = nullptr;
     QLineEdit* FAnswerInput = nullptr; // over st2, while a typed answer is awaited
 };

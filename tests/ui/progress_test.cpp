@@ -197,18 +197,41 @@ TEST_F(ProgressTest, AnOInTheCourseBoxIsPartOfTheName)
     EXPECT_EQ(form->CB1->currentText(), QStringLiteral("kurzo"));
 }
 
-TEST_F(ProgressTest, AnswersThatCannotBeWrittenAreReportedOncePerDrill)
+// Answers that cannot be written are told of once per course while the
+// program runs, when a drill has ended: a box between a question and its
+// answer would take the next space press, which is meant to reveal it.
+TEST_F(ProgressTest, AnswersThatCannotBeWrittenAreToldOnceAfterTheDrill)
 {
     StartWithCourse();
     ::chmod(File("kurz").c_str(), 0555);
     {
         testsupport::PermissionsObeyed obeyed;
         QTest::mouseClick(form->Button5, Qt::LeftButton);
+        DrillChar(' ');
+        DrillChar('d'); // the first answer is recorded here, and fails
+        EXPECT_TRUE(shown.empty());
+        DrillChar(' ');
+        EXPECT_FALSE(Form3->st2->text().isEmpty());
+        DrillChar('d');
+        for (int i = 2; i < 10; ++i) { // the rest of the pass, then past its end
+            DrillChar(' ');
+            DrillChar('d');
+        }
+        EXPECT_FALSE(Form3->isVisible());
+        const auto errors = Messages(widgets::DialogKind::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Odpověď se nepodařilo zapsat do záznamu učení")));
+
+        // The next drills of the course, the one left for another included,
+        // say nothing more.
+        shown.clear();
+        QTest::mouseClick(form->Button5, Qt::LeftButton);
+        DrillChar(' ');
+        DrillChar('d');
+        QTest::mouseClick(form->Button5, Qt::LeftButton);
         AnswerPass(0);
+        EXPECT_FALSE(Form3->isVisible());
     }
     ::chmod(File("kurz").c_str(), 0755);
-    const auto errors = Messages(widgets::DialogKind::Error);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Odpověď se nepodařilo zapsat do záznamu učení")));
-    EXPECT_FALSE(Form3->isVisible());
+    EXPECT_TRUE(shown.empty());
 }
