@@ -246,6 +246,8 @@ void TForm3::closeEvent(QCloseEvent* event)
     // The drill is over: its open answers are recorded.
     FSession.EndDrill();
     event->accept();
+    // Gone from the screen before a failure to record is told.
+    hide();
     ReportRecordingFailure();
 }
 
@@ -315,7 +317,8 @@ void TForm3::ReportRecordingFailure()
     // enough while the program runs.
     if (!failure || !FToldUnrecorded.insert(FCourse).second)
         return;
-    widgets::ReportError(QStringLiteral("Odpověď se nepodařilo zapsat do záznamu učení, zkoušení ale pokračuje.\n")
+    widgets::ReportError(QStringLiteral("Odpovědi zkoušení kurzu %1 se nepodařilo zapsat do záznamu učení.\n")
+                             .arg(text::FromPath(FCourse))
         + ui::FailureText(std::make_exception_ptr(*failure)));
 }
 

@@ -203,6 +203,12 @@ TEST_F(ProgressTest, AnOInTheCourseBoxIsPartOfTheName)
 TEST_F(ProgressTest, AnswersThatCannotBeWrittenAreToldOnceAfterTheDrill)
 {
     StartWithCourse();
+    bool drillShownAtTheBox = false;
+    widgets::SetDialogResponder([&](const widgets::DialogRequest& request) -> widgets::DialogAnswer {
+        shown.push_back(request);
+        drillShownAtTheBox = drillShownAtTheBox || Form3->isVisible();
+        return true;
+    });
     ::chmod(File("kurz").c_str(), 0555);
     {
         testsupport::PermissionsObeyed obeyed;
@@ -220,7 +226,10 @@ TEST_F(ProgressTest, AnswersThatCannotBeWrittenAreToldOnceAfterTheDrill)
         EXPECT_FALSE(Form3->isVisible());
         const auto errors = Messages(widgets::DialogKind::Error);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Odpověď se nepodařilo zapsat do záznamu učení")));
+        EXPECT_TRUE(errors[0].startsWith(
+            QStringLiteral("Odpovědi zkoušení kurzu kurz se nepodařilo zapsat do záznamu učení.\n")))
+            << errors[0].toStdString();
+        EXPECT_FALSE(drillShownAtTheBox);
 
         // The next drills of the course, the one left for another included,
         // say nothing more.
