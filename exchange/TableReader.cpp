@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/TableReader.h"
 
+#include "exchange/LanguageName.h"
 #include "exchange/TextDecoding.h"
 
 #include <QRegularExpression>
@@ -220,11 +221,15 @@ QString PlainFromHtml(const QString& html)
         {{u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}, {u"nbsp", u' '}}};
     QString plain;
     plain.reserve(html.size());
+    qsizetype unclosedFrom = html.size();
     for (qsizetype i = 0; i < html.size(); ++i) {
         const QChar c = html[i];
         if (c == u'<') {
-            const qsizetype close = html.indexOf(u'>', i);
+            // Once a "<" has no ">" after it, no later one has: each is
+            // looked for at most once, and the text is read once.
+            const qsizetype close = i < unclosedFrom ? html.indexOf(u'>', i) : -1;
             if (close < 0) {
+                unclosedFrom = std::min(unclosedFrom, i);
                 plain += c;
                 continue;
             }
@@ -232,8 +237,10 @@ QString PlainFromHtml(const QString& html)
                 plain += u' ';
             i = close;
         } else if (c == u'&') {
-            const qsizetype semicolon = html.indexOf(u';', i);
-            if (semicolon < 0 || semicolon - i > 10) {
+            // An entity's name is short: its ";" is looked for nearby only.
+            const qsizetype near = QStringView(html).sliced(i, std::min<qsizetype>(11, html.size() - i)).indexOf(u';');
+            const qsizetype semicolon = near < 0 ? -1 : i + near;
+            if (semicolon < 0) {
                 plain += c;
                 continue;
             }
@@ -282,22 +289,6 @@ QString LessonTag(std::string_view tags)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-enum class Language { Other, English, Czech };
-
-Language LanguageNamed(const QString& label)
-{
-    static const QStringList english{QStringLiteral("english"), QStringLiteral("en"), QStringLiteral("angličtina"),
-        QStringLiteral("anglicky"), QStringLiteral("anglický")};
-    static const QStringList czech{QStringLiteral("czech"), QStringLiteral("cs"), QStringLiteral("čeština"),
-        QStringLiteral("česky"), QStringLiteral("český")};
-    const QString lower = label.trimmed().toLower();
-    if (english.contains(lower))
-        return Language::English;
-    if (czech.contains(lower))
-        return Language::Czech;
-    return Language::Other;
-}
-
 } // namespace
 
 char DetectSeparator(std::string_view bytes)
@@ -330,9 +321,9 @@ char DetectSeparator(std::string_view bytes)
     return best;
 }
 
-ImportedItems ReadTable(std::string bytes, bool tsv)
+ImportedItems ReadTable(std::string bytes, bool tsv, std::optional<FileEncoding> encoding)
 {
-    TextDecoding decoding(std::move(bytes));
+    const TextDecoding decoding(std::move(bytes), encoding);
     const std::string_view all = decoding.Bytes();
     const AnkiHeader header = ReadAnkiHeader(all);
     const std::string_view body = all.substr(header.end);
@@ -350,6 +341,7 @@ ImportedItems ReadTable(std::string bytes, bool tsv)
 
     ImportedItems items;
     items.SetTable(true);
+    items.SetEncoding(decoding.Encoding());
     if (!header.columnsLine.empty()) {
         QStringList labels = decoding.Decode(header.columnsLine).split(QChar::fromLatin1(separator));
         const auto label = [&labels](std::size_t i) {
@@ -373,8 +365,10 @@ ImportedItems ReadTable(std::string bytes, bool tsv)
         const std::string& czech = field(textColumn[1]);
         const std::size_t record = scanner.Record() + header.lines;
         if (first && header.columnsLine.empty()) {
-            const Language a = LanguageNamed(decoding.Decode(english));
-            const Language b = LanguageNamed(decoding.Decode(czech));
+            // A header cell is a short word; a long first text is no header.
+            constexpr std::size_t kLabel = 64;
+            const Language a = english.size() > kLabel ? Language::Other : LanguageNamed(decoding.Decode(english));
+            const Language b = czech.size() > kLabel ? Language::Other : LanguageNamed(decoding.Decode(czech));
             if (a != Language::Other && b != Language::Other)
                 items.SetSuggestions(true, a == Language::Czech);
         }
@@ -388,10 +382,10 @@ ImportedItems ReadTable(std::string bytes, bool tsv)
         }
         if (!header.html && PlainAscii(english) && PlainAscii(czech)) {
             items.AddPlain(record, english, czech);
-        } else if (header.html) {
+        } else if (header.html && decoding.Fault(english).isEmpty() && decoding.Fault(czech).isEmpty()) {
             items.Add(record, PlainFromHtml(decoding.Decode(english)), PlainFromHtml(decoding.Decode(czech)));
         } else {
-            items.Add(record, decoding.Decode(english), decoding.Decode(czech));
+            items.AddBytes(record, english, czech, decoding);
         }
     }
     items.SetSizedLessons(!tagged);
