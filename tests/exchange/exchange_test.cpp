@@ -16,12 +16,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
 #include <QStringEncoder>
+#include <QXmlStreamWriter>
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -550,6 +554,150 @@ TEST(Export, BytesAreWhatSpreadsheetsAndAnkiRead)
         "#separator:tab\n#html:false\n#columns:English\tCzech\n#tags column:3\n"
         "\"#first\"\t\"\"\"quoted\"\"\"\tlekce-3\n\"say \"\"hi\"\"\"\t\"řekni \"\"ahoj\"\"\"\tlekce-3\n"
         "a, b\tc, d\tlekce-3\n");
+}
+
+// The simple twin of the export writers: texts through QString, the
+// document through QXmlStreamWriter.
+namespace simple {
+
+QByteArray Utf8Of(std::string_view ansi)
+{
+    QStringDecoder decoder("windows-1250");
+    const QString text = decoder.decode(QByteArrayView(ansi.data(), static_cast<qsizetype>(ansi.size())));
+    return text.toUtf8();
+}
+
+void PutField(std::string& out, const QByteArray& field, char separator, bool hashLeads = false)
+{
+    const bool quoted = field.contains(separator) || field.contains('"') || field.contains('\r') || field.contains('\n')
+        || (hashLeads && field.startsWith('#'));
+    if (!quoted) {
+        out.append(field.constData(), static_cast<std::size_t>(field.size()));
+        return;
+    }
+    out += '"';
+    for (const char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+std::string Export(const std::vector<exchange::CourseLesson>& lessons, ExportFormat format, const QString& title)
+{
+    std::string out;
+    if (format == ExportFormat::Csv) {
+        out = "\xEF\xBB\xBF"
+              "English,Czech\r\n";
+        for (const exchange::CourseLesson& lesson : lessons)
+            for (std::size_t i = 0; i < lesson.items.size(); ++i) {
+                PutField(out, Utf8Of(lesson.items.English(i)), ',');
+                out += ',';
+                PutField(out, Utf8Of(lesson.items.Czech(i)), ',');
+                out += "\r\n";
+            }
+        return out;
+    }
+    if (format == ExportFormat::AnkiText) {
+        out = "#separator:tab\n#html:false\n#columns:English\tCzech\n#tags column:3\n";
+        for (const exchange::CourseLesson& lesson : lessons)
+            for (std::size_t i = 0; i < lesson.items.size(); ++i) {
+                PutField(out, Utf8Of(lesson.items.English(i)), '\t', true);
+                out += '\t';
+                PutField(out, Utf8Of(lesson.items.Czech(i)), '\t');
+                out += (lesson.kind == LessonKind::Words ? "\tlekce-" : "\tfraze-") + std::to_string(lesson.number)
+                    + "\n";
+            }
+        return out;
+    }
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(1);
+    xml.writeStartDocument();
+    xml.writeDTD(QStringLiteral(R"(<!DOCTYPE kvtml PUBLIC "kvtml2.dtd" "http://edu.kde.org/kvtml/kvtml2.dtd">)"));
+    xml.writeStartElement(QStringLiteral("kvtml"));
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("2.0"));
+    xml.writeStartElement(QStringLiteral("information"));
+    xml.writeTextElement(QStringLiteral("generator"), QStringLiteral("Lexidril"));
+    xml.writeTextElement(QStringLiteral("title"), title);
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("identifiers"));
+    for (const auto& [id, name, locale] : {std::tuple{"0", "English", "en"}, std::tuple{"1", "Czech", "cs"}}) {
+        xml.writeStartElement(QStringLiteral("identifier"));
+        xml.writeAttribute(QStringLiteral("id"), QString::fromLatin1(id));
+        xml.writeTextElement(QStringLiteral("name"), QString::fromLatin1(name));
+        xml.writeTextElement(QStringLiteral("locale"), QString::fromLatin1(locale));
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("entries"));
+    std::size_t id = 0;
+    for (const exchange::CourseLesson& lesson : lessons)
+        for (std::size_t i = 0; i < lesson.items.size(); ++i) {
+            xml.writeStartElement(QStringLiteral("entry"));
+            xml.writeAttribute(QStringLiteral("id"), QString::number(id++));
+            for (int side = 0; side < 2; ++side) {
+                xml.writeStartElement(QStringLiteral("translation"));
+                xml.writeAttribute(QStringLiteral("id"), QString::number(side));
+                xml.writeTextElement(QStringLiteral("text"),
+                    QString::fromUtf8(Utf8Of(side == 0 ? lesson.items.English(i) : lesson.items.Czech(i))));
+                xml.writeEndElement();
+            }
+            xml.writeEndElement();
+        }
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("lessons"));
+    id = 0;
+    for (const exchange::CourseLesson& lesson : lessons) {
+        xml.writeStartElement(QStringLiteral("container"));
+        xml.writeTextElement(QStringLiteral("name"),
+            (lesson.kind == LessonKind::Words ? QStringLiteral("Lekce %1") : QStringLiteral("Fráze %1"))
+                .arg(lesson.number));
+        xml.writeTextElement(QStringLiteral("inpractice"), QStringLiteral("true"));
+        for (std::size_t i = 0; i < lesson.items.size(); ++i) {
+            xml.writeEmptyElement(QStringLiteral("entry"));
+            xml.writeAttribute(QStringLiteral("id"), QString::number(id++));
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return bytes.toStdString();
+}
+
+} // namespace simple
+
+TEST(Export, WritersGiveTheSimpleWritersBytesOnRandomLessons)
+{
+    std::mt19937 random(37);
+    // Any byte a lesson text may hold, the markup characters and quotes
+    // often.
+    const auto text = [&random] {
+        static const std::string kOften = "<>&\"',#\t\r =";
+        std::string made;
+        const std::size_t size = random() % 12;
+        for (std::size_t i = 0; i < size; ++i) {
+            char c = random() % 3 == 0 ? kOften[random() % kOften.size()] : static_cast<char>(1 + random() % 255);
+            made += c == '\n' || c == ';' ? 'x' : c;
+        }
+        return made;
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<exchange::CourseLesson> lessons(random() % 4);
+        for (exchange::CourseLesson& lesson : lessons) {
+            lesson.kind = random() % 2 ? LessonKind::Words : LessonKind::Phrases;
+            lesson.number = static_cast<std::int32_t>(1 + random() % 30);
+            for (std::size_t i = random() % 5; i > 0; --i)
+                lesson.items.Append(text(), text());
+        }
+        const QString title = text::FromAnsi(text());
+        for (const ExportFormat format : {ExportFormat::Kvtml, ExportFormat::Csv, ExportFormat::AnkiText})
+            ASSERT_EQ(exchange::FormatExport(lessons, format, title), simple::Export(lessons, format, title))
+                << "round " << round << ", format " << static_cast<int>(format);
+    }
 }
 
 TEST(Export, FileIsReplacedOnlyWhenAsked)
