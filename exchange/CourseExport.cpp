@@ -10,27 +10,26 @@ namespace exchange {
 
 namespace {
 
-// Appends text to out in UTF-8, run by run between the bytes special(c)
-// picks, which escape(out, c) writes instead. A lesson text is
-// Windows-1250, any other text UTF-8 already.
+// Appends text to out in UTF-8, with the bytes special(c) picks written by
+// escape(out, c) instead. A lesson text is Windows-1250 (ansi), any other
+// text UTF-8 already. Runs of ASCII are copied whole.
 template <class Special, class Escape>
 void PutEscaped(std::string& out, std::string_view text, bool ansi, Special special, Escape escape)
 {
-    const auto run = [&out, ansi](std::string_view piece) {
-        if (ansi)
-            storage::AppendUtf8(out, piece);
-        else
-            out.append(piece);
-    };
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!special(text[i]))
+        const char c = text[i];
+        const bool high = ansi && static_cast<unsigned char>(c) >= 0x80;
+        if (!high && !special(c))
             continue;
-        run(text.substr(from, i - from));
-        escape(out, text[i]);
+        out.append(text.data() + from, i - from);
+        if (high)
+            storage::AppendUtf8(out, text.substr(i, 1));
+        else
+            escape(out, c);
         from = i + 1;
     }
-    run(text.substr(from));
+    out.append(text.data() + from, text.size() - from);
 }
 
 // A text of an XML element, escaped as QXmlStreamWriter escapes it: "<",
@@ -69,10 +68,12 @@ void PutXmlText(std::string& out, std::string_view text, bool ansi = true)
 // line at the top.
 void PutField(std::string& out, std::string_view ansi, char separator, bool hashLeads = false)
 {
-    const bool quoted = ansi.find_first_of(std::string{separator, '"', '\r', '\n'}) != std::string_view::npos
+    const char stops[] = {separator, '"', '\r', '\n'};
+    const bool quoted = ansi.find_first_of(std::string_view(stops, sizeof stops)) != std::string_view::npos
         || (hashLeads && !ansi.empty() && ansi.front() == '#');
     if (!quoted) {
-        storage::AppendUtf8(out, ansi);
+        PutEscaped(
+            out, ansi, true, [](char) { return false; }, [](std::string&, char) {});
         return;
     }
     out += '"';
