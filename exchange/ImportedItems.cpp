@@ -213,21 +213,6 @@ void ImportedItems::AddBytes(std::size_t record, std::string_view first, std::st
     Judge(record, firstSide, secondSide);
 }
 
-void ImportedItems::AddPlain(std::size_t record, std::string_view first, std::string_view second)
-{
-    if (first.empty() || second.empty()) {
-        Add(record, QString::fromLatin1(first.data(), static_cast<qsizetype>(first.size())),
-            QString::fromLatin1(second.data(), static_cast<qsizetype>(second.size())));
-        return;
-    }
-    Record(record);
-    if (record == firstRecord_)
-        firstRecordKept_ = true;
-    if (lessonStarts_.empty())
-        lessonStarts_.push_back(0);
-    items_.Append(first, second);
-}
-
 bool ImportedItems::HeaderIsItem(const ImportChoice& choice) const
 {
     return table_ && choice.header && firstRecordKept_ && !items_.empty();

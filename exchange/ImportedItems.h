@@ -79,9 +79,6 @@ public:
     // with bytes that are no character there is listed (TextDecoding::Fault).
     // Neither this nor Add holds a whole long text as characters.
     void AddBytes(std::size_t record, std::string_view first, std::string_view second, const TextDecoding& decoding);
-    // The same for texts known to be printable ASCII without ";" (a lesson
-    // holds them as they are); no conversion.
-    void AddPlain(std::size_t record, std::string_view first, std::string_view second);
 
     bool IsTable() const { return table_; }
     bool SizedLessons() const { return table_ && sized_; }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,9 @@ namespace exchange {
 
 namespace {
 
-// Splits bytes into records of fields, reusing its buffers.
+// Splits bytes into records of fields. A field is a view of the bytes where
+// it stands whole in them; one with a doubled quote or text after its closing
+// quote is copied, into a buffer made once at its size and reused.
 class RecordScanner {
 public:
     RecordScanner(std::string_view bytes, char separator)
@@ -35,8 +38,8 @@ public:
             count_ = 0;
             bool more = true;
             while (more) {
-                std::string& field = NewField();
-                ReadField(field);
+                std::string_view& field = NewField();
+                field = ReadField();
                 more = pos_ < bytes_.size() && bytes_[pos_] == separator_;
                 if (more)
                     ++pos_;
@@ -50,17 +53,17 @@ public:
 
     std::size_t Record() const { return record_; }
     std::size_t Count() const { return count_; }
-    const std::string& Field(std::size_t i) const { return fields_[i]; }
+    std::string_view Field(std::size_t i) const { return fields_[i]; }
     std::size_t Position() const { return pos_; }
 
 private:
-    std::string& NewField()
+    std::string_view& NewField()
     {
-        if (fields_.size() <= count_)
+        if (fields_.size() <= count_) {
             fields_.emplace_back();
-        std::string& field = fields_[count_++];
-        field.clear();
-        return field;
+            buffers_.emplace_back();
+        }
+        return fields_[count_++];
     }
 
     bool AtLineEnd() const { return bytes_[pos_] == '\n' || bytes_[pos_] == '\r'; }
@@ -99,28 +102,55 @@ private:
         }
     }
 
-    void ReadField(std::string& field)
+    // The field at pos_, for slot count_ - 1.
+    std::string_view ReadField()
     {
         if (pos_ < bytes_.size() && bytes_[pos_] == '"' && QuoteCloses()) {
-            ++pos_;
+            const std::size_t start = pos_ + 1;
+            std::size_t close = start;
+            std::size_t doubled = 0;
             for (;;) {
-                const std::size_t quote = bytes_.find('"', pos_);
-                const std::string_view piece = bytes_.substr(pos_, quote - pos_);
-                CountLineEnds(piece);
-                field.append(piece);
-                pos_ = quote + 1;
-                if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
-                    field += '"';
-                    ++pos_;
+                close = bytes_.find('"', close);
+                if (close + 1 < bytes_.size() && bytes_[close + 1] == '"') {
+                    ++doubled;
+                    close += 2;
                 } else {
                     break;
                 }
             }
+            const std::string_view quoted = bytes_.substr(start, close - start);
+            CountLineEnds(quoted);
+            pos_ = close + 1;
+            const std::string_view after = RestOfField();
+            if (doubled == 0 && after.empty())
+                return quoted;
+            std::string& buffer = buffers_[count_ - 1];
+            const std::size_t size = quoted.size() - doubled + after.size();
+            buffer.clear();
+            if (buffer.capacity() < size) {
+                std::string().swap(buffer);
+                buffer.reserve(size);
+            }
+            for (std::size_t from = 0; from < quoted.size();) {
+                const std::size_t quote = std::min(quoted.find('"', from), quoted.size());
+                buffer.append(quoted.substr(from, quote - from));
+                if (quote < quoted.size())
+                    buffer += '"';
+                from = quote + 2;
+            }
+            buffer.append(after);
+            return buffer;
         }
+        return RestOfField();
+    }
+
+    // From pos_ to the next separator or line end.
+    std::string_view RestOfField()
+    {
         const std::size_t from = pos_;
         while (pos_ < bytes_.size() && bytes_[pos_] != separator_ && !AtLineEnd())
             ++pos_;
-        field.append(bytes_.substr(from, pos_ - from));
+        return bytes_.substr(from, pos_ - from);
     }
 
     void CountLineEnds(std::string_view piece)
@@ -136,7 +166,8 @@ private:
     std::size_t line_ = 1;
     std::size_t record_ = 1;
     std::size_t unclosedFrom_ = std::string_view::npos;
-    std::vector<std::string> fields_;
+    std::vector<std::string_view> fields_;
+    std::deque<std::string> buffers_; // by slot; a new one moves none
     std::size_t count_ = 0;
 };
 
@@ -270,16 +301,6 @@ QString PlainFromHtml(const QString& html)
     return plain.simplified();
 }
 
-bool PlainAscii(std::string_view text)
-{
-    if (text.empty())
-        return false;
-    for (const char c : text)
-        if (c < 0x20 || c > 0x7e || c == ';')
-            return false;
-    return true;
-}
-
 // Lesson tags of our export: "lekce-3", "fraze-12".
 QString LessonTag(std::string_view tags)
 {
@@ -353,16 +374,14 @@ ImportedItems ReadTable(std::string bytes, bool tsv, std::optional<FileEncoding>
     }
 
     RecordScanner scanner(body, separator);
-    static const std::string kNone;
+    static constexpr std::string_view kNone;
     QString lesson;
     bool tagged = false;
     bool first = true;
     while (scanner.Next()) {
-        const auto field = [&scanner](std::size_t i) -> const std::string& {
-            return i < scanner.Count() ? scanner.Field(i) : kNone;
-        };
-        const std::string& english = field(textColumn[0]);
-        const std::string& czech = field(textColumn[1]);
+        const auto field = [&scanner](std::size_t i) { return i < scanner.Count() ? scanner.Field(i) : kNone; };
+        const std::string_view english = field(textColumn[0]);
+        const std::string_view czech = field(textColumn[1]);
         const std::size_t record = scanner.Record() + header.lines;
         if (first && header.columnsLine.empty()) {
             // A header cell is a short word; a long first text is no header.
@@ -380,9 +399,7 @@ ImportedItems ReadTable(std::string bytes, bool tsv, std::optional<FileEncoding>
                 items.BeginLesson();
             lesson = tag;
         }
-        if (!header.html && PlainAscii(english) && PlainAscii(czech)) {
-            items.AddPlain(record, english, czech);
-        } else if (header.html && decoding.Fault(english).isEmpty() && decoding.Fault(czech).isEmpty()) {
+        if (header.html && decoding.Fault(english).isEmpty() && decoding.Fault(czech).isEmpty()) {
             items.Add(record, PlainFromHtml(decoding.Decode(english)), PlainFromHtml(decoding.Decode(czech)));
         } else {
             items.AddBytes(record, english, czech, decoding);
