@@ -3,58 +3,107 @@
 
 #include "storage/CourseFolders.h"
 #include "storage/PathLookup.h"
+#include "storage/Windows1250.h"
 #include "storage/WholeFile.h"
-#include "text/Encoding.h"
-
-#include <QStringDecoder>
-#include <QXmlStreamWriter>
 
 namespace exchange {
 
 namespace {
 
-class ExportTexts {
-public:
-    QByteArray Utf8(std::string_view ansi) { return Text(ansi).toUtf8(); }
-    QString Text(std::string_view ansi)
-    {
-        return decoder_.decode(QByteArrayView(ansi.data(), static_cast<qsizetype>(ansi.size())));
+// Appends text to out in UTF-8, with the bytes special(c) picks written by
+// escape(out, c) instead. A lesson text is Windows-1250 (ansi), any other
+// text UTF-8 already. Runs of ASCII are copied whole.
+template <class Special, class Escape>
+void PutEscaped(std::string& out, std::string_view text, bool ansi, Special special, Escape escape)
+{
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool high = ansi && static_cast<unsigned char>(c) >= 0x80;
+        if (!high && !special(c))
+            continue;
+        out.append(text.data() + from, i - from);
+        if (high)
+            storage::AppendUtf8(out, text.substr(i, 1));
+        else
+            escape(out, c);
+        from = i + 1;
     }
+    out.append(text.data() + from, text.size() - from);
+}
 
-private:
-    QStringDecoder decoder_{"windows-1250"};
-};
+// A text of an XML element, escaped as QXmlStreamWriter escapes it: "<",
+// ">", "&" and '"' as entities; the control characters XML cannot hold are
+// left out.
+void PutXmlText(std::string& out, std::string_view text, bool ansi = true)
+{
+    PutEscaped(
+        out, text, ansi,
+        [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return c == '<' || c == '>' || c == '&' || c == '"' || (byte < 0x20 && c != '\t' && c != '\n' && c != '\r');
+        },
+        [](std::string& to, char c) {
+            switch (c) {
+            case '<':
+                to += "&lt;";
+                break;
+            case '>':
+                to += "&gt;";
+                break;
+            case '&':
+                to += "&amp;";
+                break;
+            case '"':
+                to += "&quot;";
+                break;
+            default:
+                break;
+            }
+        });
+}
 
 // A field in quotes when it holds the separator, a quote or a line end, or
 // (in Anki's text, hashLeads) starts with "#", which would read as a header
 // line at the top.
-void PutField(std::string& out, const QByteArray& field, char separator, bool hashLeads = false)
+void PutField(std::string& out, std::string_view ansi, char separator, bool hashLeads = false)
 {
-    const bool quoted = field.contains(separator) || field.contains('"') || field.contains('\r') || field.contains('\n')
-        || (hashLeads && field.startsWith('#'));
+    const char stops[] = {separator, '"', '\r', '\n'};
+    const bool quoted = ansi.find_first_of(std::string_view(stops, sizeof stops)) != std::string_view::npos
+        || (hashLeads && !ansi.empty() && ansi.front() == '#');
     if (!quoted) {
-        out.append(field.constData(), static_cast<std::size_t>(field.size()));
+        PutEscaped(
+            out, ansi, true, [](char) { return false; }, [](std::string&, char) {});
         return;
     }
     out += '"';
-    for (const char c : field) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
+    PutEscaped(
+        out, ansi, true, [](char c) { return c == '"'; }, [](std::string& to, char) { to += "\"\""; });
     out += '"';
+}
+
+// Room for the whole file at once: the texts, twice for letters that take
+// two bytes in UTF-8 and for escapes, and the markup of each item.
+std::string Reserved(const std::vector<CourseLesson>& lessons, std::size_t perItem)
+{
+    std::size_t size = 1024;
+    for (const CourseLesson& lesson : lessons)
+        size += 2 * lesson.items.TextBytes() + perItem * lesson.items.size() + 128;
+    std::string out;
+    out.reserve(size);
+    return out;
 }
 
 std::string FormatCsv(const std::vector<CourseLesson>& lessons)
 {
-    ExportTexts texts;
-    std::string out = "\xEF\xBB\xBF"
-                      "English,Czech\r\n";
+    std::string out = Reserved(lessons, 8);
+    out += "\xEF\xBB\xBF"
+           "English,Czech\r\n";
     for (const CourseLesson& lesson : lessons) {
         for (std::size_t i = 0; i < lesson.items.size(); ++i) {
-            PutField(out, texts.Utf8(lesson.items.English(i)), ',');
+            PutField(out, lesson.items.English(i), ',');
             out += ',';
-            PutField(out, texts.Utf8(lesson.items.Czech(i)), ',');
+            PutField(out, lesson.items.Czech(i), ',');
             out += "\r\n";
         }
     }
@@ -63,15 +112,15 @@ std::string FormatCsv(const std::vector<CourseLesson>& lessons)
 
 std::string FormatAnki(const std::vector<CourseLesson>& lessons)
 {
-    ExportTexts texts;
-    std::string out = "#separator:tab\n#html:false\n#columns:English\tCzech\n#tags column:3\n";
+    std::string out = Reserved(lessons, 24);
+    out += "#separator:tab\n#html:false\n#columns:English\tCzech\n#tags column:3\n";
     for (const CourseLesson& lesson : lessons) {
         const std::string tag = (lesson.kind == storage::LessonKind::Words ? "lekce-" : "fraze-")
             + std::to_string(lesson.number);
         for (std::size_t i = 0; i < lesson.items.size(); ++i) {
-            PutField(out, texts.Utf8(lesson.items.English(i)), '\t', true);
+            PutField(out, lesson.items.English(i), '\t', true);
             out += '\t';
-            PutField(out, texts.Utf8(lesson.items.Czech(i)), '\t');
+            PutField(out, lesson.items.Czech(i), '\t');
             out += '\t';
             out += tag;
             out += '\n';
@@ -80,72 +129,66 @@ std::string FormatAnki(const std::vector<CourseLesson>& lessons)
     return out;
 }
 
+// The layout QXmlStreamWriter gives with auto-formatting and an indent of one
+// space, so that a file exported before reads the same.
 std::string FormatKvtml(const std::vector<CourseLesson>& lessons, const QString& title)
 {
-    ExportTexts texts;
-    QByteArray out;
-    QXmlStreamWriter xml(&out);
-    xml.setAutoFormatting(true);
-    xml.setAutoFormattingIndent(1);
-    xml.writeStartDocument();
-    xml.writeDTD(QStringLiteral(R"(<!DOCTYPE kvtml PUBLIC "kvtml2.dtd" "http://edu.kde.org/kvtml/kvtml2.dtd">)"));
-    xml.writeStartElement(QStringLiteral("kvtml"));
-    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("2.0"));
-
-    xml.writeStartElement(QStringLiteral("information"));
-    xml.writeTextElement(QStringLiteral("generator"), QStringLiteral("Lexidril"));
-    xml.writeTextElement(QStringLiteral("title"), title);
-    xml.writeEndElement();
-
-    xml.writeStartElement(QStringLiteral("identifiers"));
-    const auto identifier = [&xml](const QString& id, const QString& name, const QString& locale) {
-        xml.writeStartElement(QStringLiteral("identifier"));
-        xml.writeAttribute(QStringLiteral("id"), id);
-        xml.writeTextElement(QStringLiteral("name"), name);
-        xml.writeTextElement(QStringLiteral("locale"), locale);
-        xml.writeEndElement();
-    };
-    identifier(QStringLiteral("0"), QStringLiteral("English"), QStringLiteral("en"));
-    identifier(QStringLiteral("1"), QStringLiteral("Czech"), QStringLiteral("cs"));
-    xml.writeEndElement();
-
-    xml.writeStartElement(QStringLiteral("entries"));
+    std::string out = Reserved(lessons, 200);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE kvtml PUBLIC \"kvtml2.dtd\" \"http://edu.kde.org/kvtml/kvtml2.dtd\">\n"
+           "<kvtml version=\"2.0\">\n"
+           " <information>\n"
+           "  <generator>Lexidril</generator>\n"
+           "  <title>";
+    PutXmlText(out, title.toStdString(), false);
+    out += "</title>\n"
+           " </information>\n"
+           " <identifiers>\n"
+           "  <identifier id=\"0\">\n"
+           "   <name>English</name>\n"
+           "   <locale>en</locale>\n"
+           "  </identifier>\n"
+           "  <identifier id=\"1\">\n"
+           "   <name>Czech</name>\n"
+           "   <locale>cs</locale>\n"
+           "  </identifier>\n"
+           " </identifiers>\n";
     std::size_t id = 0;
+    bool any = false;
     for (const CourseLesson& lesson : lessons) {
         for (std::size_t i = 0; i < lesson.items.size(); ++i) {
-            xml.writeStartElement(QStringLiteral("entry"));
-            xml.writeAttribute(QStringLiteral("id"), QString::number(id++));
-            for (int side = 0; side < 2; ++side) {
-                xml.writeStartElement(QStringLiteral("translation"));
-                xml.writeAttribute(QStringLiteral("id"), QString::number(side));
-                xml.writeTextElement(QStringLiteral("text"),
-                    texts.Text(side == 0 ? lesson.items.English(i) : lesson.items.Czech(i)));
-                xml.writeEndElement();
-            }
-            xml.writeEndElement();
+            if (!any)
+                out += " <entries>\n";
+            any = true;
+            out += "  <entry id=\"";
+            out += std::to_string(id++);
+            out += "\">\n   <translation id=\"0\">\n    <text>";
+            PutXmlText(out, lesson.items.English(i));
+            out += "</text>\n   </translation>\n   <translation id=\"1\">\n    <text>";
+            PutXmlText(out, lesson.items.Czech(i));
+            out += "</text>\n   </translation>\n  </entry>\n";
         }
     }
-    xml.writeEndElement();
+    out += any ? " </entries>\n" : " <entries/>\n";
 
-    xml.writeStartElement(QStringLiteral("lessons"));
+    out += lessons.empty() ? " <lessons/>\n" : " <lessons>\n";
     id = 0;
     for (const CourseLesson& lesson : lessons) {
-        xml.writeStartElement(QStringLiteral("container"));
-        xml.writeTextElement(QStringLiteral("name"),
-            (lesson.kind == storage::LessonKind::Words ? QStringLiteral("Lekce %1") : QStringLiteral("Fráze %1"))
-                .arg(lesson.number));
-        xml.writeTextElement(QStringLiteral("inpractice"), QStringLiteral("true"));
+        out += lesson.kind == storage::LessonKind::Words ? "  <container>\n   <name>Lekce "
+                                                         : "  <container>\n   <name>Fr\xC3\xA1ze ";
+        out += std::to_string(lesson.number);
+        out += "</name>\n   <inpractice>true</inpractice>\n";
         for (std::size_t i = 0; i < lesson.items.size(); ++i) {
-            xml.writeEmptyElement(QStringLiteral("entry"));
-            xml.writeAttribute(QStringLiteral("id"), QString::number(id++));
+            out += "   <entry id=\"";
+            out += std::to_string(id++);
+            out += "\"/>\n";
         }
-        xml.writeEndElement();
+        out += "  </container>\n";
     }
-    xml.writeEndElement();
-
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return out.toStdString();
+    if (!lessons.empty())
+        out += " </lessons>\n";
+    out += "</kvtml>\n";
+    return out;
 }
 
 } // namespace

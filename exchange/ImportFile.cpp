@@ -32,12 +32,12 @@ bool StartsAsXml(const std::string& bytes)
 
 } // namespace
 
-ImportedItems ReadImportFile(const std::string& path)
+ImportedItems ReadImportFile(const std::string& path, std::optional<FileEncoding> encoding)
 {
     std::string bytes = storage::ReadWholeFile(path);
     if (NameEndsWith(path, ".kvtml") || StartsAsXml(bytes))
         return ReadKvtml(bytes);
-    return ReadTable(std::move(bytes), NameEndsWith(path, ".tsv"));
+    return ReadTable(std::move(bytes), NameEndsWith(path, ".tsv"), encoding);
 }
 
 void WriteImportedLessons(const std::string& course, storage::LessonKind kind, const ImportedItems& items,

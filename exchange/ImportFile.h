@@ -9,16 +9,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace exchange {
 
 // Reads the file at path (file-system bytes) as its name says: ".kvtml" (or
 // any file that starts as XML) as a KVTML document, ".tsv" as TAB-separated,
-// anything else as a text table (CSV, Anki's text). Raises
-// storage::StorageError when it cannot be read, FormatError for a broken
-// KVTML document.
-ImportedItems ReadImportFile(const std::string& path);
+// anything else as a text table (CSV, Anki's text). A table is read in
+// encoding, or in the one its bytes show (TextDecoding.h); a KVTML document
+// in the one its XML declaration names, whatever encoding says.
+// ImportedItems::Encoding tells which was used. Raises storage::StorageError
+// when it cannot be read, FormatError for a broken KVTML document.
+ImportedItems ReadImportFile(const std::string& path, std::optional<FileEncoding> encoding = std::nullopt);
 
 // What an import made.
 struct ImportResult {

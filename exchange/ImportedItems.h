@@ -6,10 +6,16 @@
 // and where the file's own lessons begin. The user's choices (which column is
 // English, a header row, the lesson size) are applied when the items are
 // asked for, so changing them needs no second reading.
+//
+// Texts are shown (Preview, LeftOut) cut to their first line and kShown
+// characters, and only that much of a text left out is kept: a stray quote
+// that makes one text of a million lines costs no more than the file.
+#include "exchange/TextDecoding.h"
 #include "storage/ItemTable.h"
 #include "storage/LessonRows.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <cstddef>
 #include <optional>
@@ -27,7 +33,7 @@ struct ImportChoice {
 // An item of the file that a lesson cannot hold.
 struct LeftOutItem {
     std::size_t record = 0; // the line of a table, the entry of a document, from 1
-    QString english;
+    QString english;        // as shown (see above)
     QString czech;
     QString reason; // which side, and why
 };
@@ -42,6 +48,16 @@ class ImportedItems {
 public:
     // The most left-out items kept for the list; the rest are counted only.
     static constexpr std::size_t kListed = 1000;
+    // The most characters of a text shown, "…" included.
+    static constexpr qsizetype kShown = 200;
+
+    // The encoding the file was read in.
+    void SetEncoding(FileEncoding encoding) { encoding_ = encoding; }
+    FileEncoding Encoding() const { return encoding_; }
+    // A Czech sentence on which of the file's columns was taken as English,
+    // and why (a KVTML document's identifiers); empty for a table.
+    void SetLanguageNote(const QString& note) { languageNote_ = note; }
+    QString LanguageNote() const { return languageNote_; }
 
     // How the choices apply: a table's first record may be a header and is
     // cut into lessons of the chosen size unless it marks lessons itself.
@@ -58,10 +74,11 @@ public:
     // Judges an item read from the file at record (which counts up) and
     // keeps it or lists it. Raises std::length_error when the texts pass
     // what one table holds.
-    void Add(std::size_t record, const QString& first, const QString& second);
-    // The same for texts known to be printable ASCII without ";" (a lesson
-    // holds them as they are); no conversion.
-    void AddPlain(std::size_t record, std::string_view first, std::string_view second);
+    void Add(std::size_t record, QStringView first, QStringView second);
+    // The same for texts as bytes of the file that decoding reads; a text
+    // with bytes that are no character there is listed (TextDecoding::Fault).
+    // Neither this nor Add holds a whole long text as characters.
+    void AddBytes(std::size_t record, std::string_view first, std::string_view second, const TextDecoding& decoding);
 
     bool IsTable() const { return table_; }
     bool SizedLessons() const { return table_ && sized_; }
@@ -71,7 +88,7 @@ public:
     // The lessons to write, in order, none of them empty.
     std::vector<LessonSpan> Lessons(const ImportChoice& choice) const;
     std::size_t ItemCount(const ImportChoice& choice) const;
-    // Items as they will be stored, English first.
+    // Items as they will be stored, English first, as shown.
     std::vector<std::pair<QString, QString>> Preview(const ImportChoice& choice, std::size_t count) const;
     // What is left out, as listed (at most kListed), and how many in all.
     std::vector<LeftOutItem> LeftOut(const ImportChoice& choice) const;
@@ -110,7 +127,9 @@ private:
         QString firstReason;
         QString secondReason;
     };
+    class Side;
     void Record(std::size_t record);
+    void Judge(std::size_t record, Side& first, Side& second);
     // Whether the header choice drops item 0 / fault 0.
     bool HeaderIsItem(const ImportChoice& choice) const;
     bool HeaderIsFault(const ImportChoice& choice) const;
@@ -125,6 +144,12 @@ private:
     bool sized_ = true;
     bool suggestHeader_ = false;
     bool suggestSwap_ = false;
+    FileEncoding encoding_ = FileEncoding::Utf8;
+    QString languageNote_;
 };
+
+// text as shown: its first line, and at most ImportedItems::kShown
+// characters, the last of them "…" when it was cut.
+QString ShownText(QStringView text);
 
 } // namespace exchange

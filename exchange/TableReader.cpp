@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "exchange/TableReader.h"
 
+#include "exchange/LanguageName.h"
 #include "exchange/TextDecoding.h"
 
 #include <QRegularExpression>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -17,7 +19,9 @@ namespace exchange {
 
 namespace {
 
-// Splits bytes into records of fields, reusing its buffers.
+// Splits bytes into records of fields. A field is a view of the bytes where
+// it stands whole in them; one with a doubled quote or text after its closing
+// quote is copied, into a buffer made once at its size and reused.
 class RecordScanner {
 public:
     RecordScanner(std::string_view bytes, char separator)
@@ -34,8 +38,8 @@ public:
             count_ = 0;
             bool more = true;
             while (more) {
-                std::string& field = NewField();
-                ReadField(field);
+                std::string_view& field = NewField();
+                field = ReadField();
                 more = pos_ < bytes_.size() && bytes_[pos_] == separator_;
                 if (more)
                     ++pos_;
@@ -49,17 +53,17 @@ public:
 
     std::size_t Record() const { return record_; }
     std::size_t Count() const { return count_; }
-    const std::string& Field(std::size_t i) const { return fields_[i]; }
+    std::string_view Field(std::size_t i) const { return fields_[i]; }
     std::size_t Position() const { return pos_; }
 
 private:
-    std::string& NewField()
+    std::string_view& NewField()
     {
-        if (fields_.size() <= count_)
+        if (fields_.size() <= count_) {
             fields_.emplace_back();
-        std::string& field = fields_[count_++];
-        field.clear();
-        return field;
+            buffers_.emplace_back();
+        }
+        return fields_[count_++];
     }
 
     bool AtLineEnd() const { return bytes_[pos_] == '\n' || bytes_[pos_] == '\r'; }
@@ -98,28 +102,55 @@ private:
         }
     }
 
-    void ReadField(std::string& field)
+    // The field at pos_, for slot count_ - 1.
+    std::string_view ReadField()
     {
         if (pos_ < bytes_.size() && bytes_[pos_] == '"' && QuoteCloses()) {
-            ++pos_;
+            const std::size_t start = pos_ + 1;
+            std::size_t close = start;
+            std::size_t doubled = 0;
             for (;;) {
-                const std::size_t quote = bytes_.find('"', pos_);
-                const std::string_view piece = bytes_.substr(pos_, quote - pos_);
-                CountLineEnds(piece);
-                field.append(piece);
-                pos_ = quote + 1;
-                if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
-                    field += '"';
-                    ++pos_;
+                close = bytes_.find('"', close);
+                if (close + 1 < bytes_.size() && bytes_[close + 1] == '"') {
+                    ++doubled;
+                    close += 2;
                 } else {
                     break;
                 }
             }
+            const std::string_view quoted = bytes_.substr(start, close - start);
+            CountLineEnds(quoted);
+            pos_ = close + 1;
+            const std::string_view after = RestOfField();
+            if (doubled == 0 && after.empty())
+                return quoted;
+            std::string& buffer = buffers_[count_ - 1];
+            const std::size_t size = quoted.size() - doubled + after.size();
+            buffer.clear();
+            if (buffer.capacity() < size) {
+                std::string().swap(buffer);
+                buffer.reserve(size);
+            }
+            for (std::size_t from = 0; from < quoted.size();) {
+                const std::size_t quote = std::min(quoted.find('"', from), quoted.size());
+                buffer.append(quoted.substr(from, quote - from));
+                if (quote < quoted.size())
+                    buffer += '"';
+                from = quote + 2;
+            }
+            buffer.append(after);
+            return buffer;
         }
+        return RestOfField();
+    }
+
+    // From pos_ to the next separator or line end.
+    std::string_view RestOfField()
+    {
         const std::size_t from = pos_;
         while (pos_ < bytes_.size() && bytes_[pos_] != separator_ && !AtLineEnd())
             ++pos_;
-        field.append(bytes_.substr(from, pos_ - from));
+        return bytes_.substr(from, pos_ - from);
     }
 
     void CountLineEnds(std::string_view piece)
@@ -135,7 +166,8 @@ private:
     std::size_t line_ = 1;
     std::size_t record_ = 1;
     std::size_t unclosedFrom_ = std::string_view::npos;
-    std::vector<std::string> fields_;
+    std::vector<std::string_view> fields_;
+    std::deque<std::string> buffers_; // by slot; a new one moves none
     std::size_t count_ = 0;
 };
 
@@ -220,11 +252,15 @@ QString PlainFromHtml(const QString& html)
         {{u"amp", u'&'}, {u"lt", u'<'}, {u"gt", u'>'}, {u"quot", u'"'}, {u"apos", u'\''}, {u"nbsp", u' '}}};
     QString plain;
     plain.reserve(html.size());
+    qsizetype unclosedFrom = html.size();
     for (qsizetype i = 0; i < html.size(); ++i) {
         const QChar c = html[i];
         if (c == u'<') {
-            const qsizetype close = html.indexOf(u'>', i);
+            // Once a "<" has no ">" after it, no later one has: each is
+            // looked for at most once, and the text is read once.
+            const qsizetype close = i < unclosedFrom ? html.indexOf(u'>', i) : -1;
             if (close < 0) {
+                unclosedFrom = std::min(unclosedFrom, i);
                 plain += c;
                 continue;
             }
@@ -232,8 +268,10 @@ QString PlainFromHtml(const QString& html)
                 plain += u' ';
             i = close;
         } else if (c == u'&') {
-            const qsizetype semicolon = html.indexOf(u';', i);
-            if (semicolon < 0 || semicolon - i > 10) {
+            // An entity's name is short: its ";" is looked for nearby only.
+            const qsizetype near = QStringView(html).sliced(i, std::min<qsizetype>(11, html.size() - i)).indexOf(u';');
+            const qsizetype semicolon = near < 0 ? -1 : i + near;
+            if (semicolon < 0) {
                 plain += c;
                 continue;
             }
@@ -263,16 +301,6 @@ QString PlainFromHtml(const QString& html)
     return plain.simplified();
 }
 
-bool PlainAscii(std::string_view text)
-{
-    if (text.empty())
-        return false;
-    for (const char c : text)
-        if (c < 0x20 || c > 0x7e || c == ';')
-            return false;
-    return true;
-}
-
 // Lesson tags of our export: "lekce-3", "fraze-12".
 QString LessonTag(std::string_view tags)
 {
@@ -280,22 +308,6 @@ QString LessonTag(std::string_view tags)
     const QRegularExpressionMatch match = tag.match(
         QString::fromUtf8(tags.data(), static_cast<qsizetype>(tags.size())));
     return match.hasMatch() ? match.captured(1) : QString();
-}
-
-enum class Language { Other, English, Czech };
-
-Language LanguageNamed(const QString& label)
-{
-    static const QStringList english{QStringLiteral("english"), QStringLiteral("en"), QStringLiteral("angličtina"),
-        QStringLiteral("anglicky"), QStringLiteral("anglický")};
-    static const QStringList czech{QStringLiteral("czech"), QStringLiteral("cs"), QStringLiteral("čeština"),
-        QStringLiteral("česky"), QStringLiteral("český")};
-    const QString lower = label.trimmed().toLower();
-    if (english.contains(lower))
-        return Language::English;
-    if (czech.contains(lower))
-        return Language::Czech;
-    return Language::Other;
 }
 
 } // namespace
@@ -330,9 +342,9 @@ char DetectSeparator(std::string_view bytes)
     return best;
 }
 
-ImportedItems ReadTable(std::string bytes, bool tsv)
+ImportedItems ReadTable(std::string bytes, bool tsv, std::optional<FileEncoding> encoding)
 {
-    TextDecoding decoding(std::move(bytes));
+    const TextDecoding decoding(std::move(bytes), encoding);
     const std::string_view all = decoding.Bytes();
     const AnkiHeader header = ReadAnkiHeader(all);
     const std::string_view body = all.substr(header.end);
@@ -350,6 +362,7 @@ ImportedItems ReadTable(std::string bytes, bool tsv)
 
     ImportedItems items;
     items.SetTable(true);
+    items.SetEncoding(decoding.Encoding());
     if (!header.columnsLine.empty()) {
         QStringList labels = decoding.Decode(header.columnsLine).split(QChar::fromLatin1(separator));
         const auto label = [&labels](std::size_t i) {
@@ -361,20 +374,20 @@ ImportedItems ReadTable(std::string bytes, bool tsv)
     }
 
     RecordScanner scanner(body, separator);
-    static const std::string kNone;
+    static constexpr std::string_view kNone;
     QString lesson;
     bool tagged = false;
     bool first = true;
     while (scanner.Next()) {
-        const auto field = [&scanner](std::size_t i) -> const std::string& {
-            return i < scanner.Count() ? scanner.Field(i) : kNone;
-        };
-        const std::string& english = field(textColumn[0]);
-        const std::string& czech = field(textColumn[1]);
+        const auto field = [&scanner](std::size_t i) { return i < scanner.Count() ? scanner.Field(i) : kNone; };
+        const std::string_view english = field(textColumn[0]);
+        const std::string_view czech = field(textColumn[1]);
         const std::size_t record = scanner.Record() + header.lines;
         if (first && header.columnsLine.empty()) {
-            const Language a = LanguageNamed(decoding.Decode(english));
-            const Language b = LanguageNamed(decoding.Decode(czech));
+            // A header cell is a short word; a long first text is no header.
+            constexpr std::size_t kLabel = 64;
+            const Language a = english.size() > kLabel ? Language::Other : LanguageNamed(decoding.Decode(english));
+            const Language b = czech.size() > kLabel ? Language::Other : LanguageNamed(decoding.Decode(czech));
             if (a != Language::Other && b != Language::Other)
                 items.SetSuggestions(true, a == Language::Czech);
         }
@@ -386,12 +399,10 @@ ImportedItems ReadTable(std::string bytes, bool tsv)
                 items.BeginLesson();
             lesson = tag;
         }
-        if (!header.html && PlainAscii(english) && PlainAscii(czech)) {
-            items.AddPlain(record, english, czech);
-        } else if (header.html) {
+        if (header.html && decoding.Fault(english).isEmpty() && decoding.Fault(czech).isEmpty()) {
             items.Add(record, PlainFromHtml(decoding.Decode(english)), PlainFromHtml(decoding.Decode(czech)));
         } else {
-            items.Add(record, decoding.Decode(english), decoding.Decode(czech));
+            items.AddBytes(record, english, czech, decoding);
         }
     }
     items.SetSizedLessons(!tagged);

@@ -21,14 +21,20 @@
 // The English text is the first text column and the Czech the second; a
 // header row or a "#columns:" line that names them the other way round
 // suggests the swap.
+//
+// The bytes are read in encoding, or in the one they show (TextDecoding.h);
+// a record with bytes that are no character there is left out. Anki's tags
+// and entities are removed in one pass over the text.
 #include "exchange/ImportedItems.h"
+#include "exchange/TextDecoding.h"
 
+#include <optional>
 #include <string>
 
 namespace exchange {
 
 // tsv: TAB is the separator, whatever the first records say.
-ImportedItems ReadTable(std::string bytes, bool tsv = false);
+ImportedItems ReadTable(std::string bytes, bool tsv = false, std::optional<FileEncoding> encoding = std::nullopt);
 
 // The separator that the first records of bytes (UTF-8 or Windows-1250)
 // suggest, as above; ',' when none fits.

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Files to import: any bytes are read as a text table (CSV, TSV, Anki's
-// text) and as a KVTML document without crashing; every item kept is one a
-// lesson can hold; and what was kept comes back unchanged through each
-// export format.
+// text), in the encoding they show and in one chosen, and as a KVTML document
+// without crashing; every item kept is one a lesson can hold, every text
+// shown is cut; and what was kept comes back unchanged through each export
+// format.
 #include "FuzzSupport.h"
 
 #include "exchange/CourseExport.h"
@@ -50,6 +51,8 @@ void CheckItems(const ImportedItems& items)
     const auto kept = Kept(items, choice);
     FUZZ_CHECK(kept.size() == items.ItemCount(choice));
     FUZZ_CHECK(items.LeftOut(choice).size() <= ImportedItems::kListed);
+    for (const exchange::LeftOutItem& item : items.LeftOut(choice))
+        FUZZ_CHECK(item.english.size() <= ImportedItems::kShown && item.czech.size() <= ImportedItems::kShown);
     for (const auto& [english, czech] : kept)
         FUZZ_CHECK(Holdable(english) && Holdable(czech));
     if (kept.empty())
@@ -83,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     CheckItems(exchange::ReadTable(bytes));
     CheckItems(exchange::ReadTable(bytes, true));
+    if (size > 0)
+        CheckItems(exchange::ReadTable(bytes.substr(1), false, static_cast<exchange::FileEncoding>(data[0] % 4)));
     try {
         CheckItems(exchange::ReadKvtml(bytes));
     } catch (const exchange::FormatError&) {

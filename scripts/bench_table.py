@@ -99,6 +99,18 @@ rows = [
      "saving them as the lessons", find(exchange, "BM_SaveLessonsFloor"), 2.0, None),
     ("Import of 50,000 items, Anki's text, into 1,000 new lessons", find(exchange, "BM_Import/2"),
      "saving them as the lessons", find(exchange, "BM_SaveLessonsFloor"), 2.0, None),
+    ("Reading a KVTML file of 50,000 items", find(exchange, "BM_ReadImport/0"),
+     "read whole + split at LF", find(exchange, "BM_ReadSplitFloor/0"), 15.0, None),
+    ("Reading a CSV file of 50,000 items", find(exchange, "BM_ReadImport/1"),
+     "read whole + split at LF", find(exchange, "BM_ReadSplitFloor/1"), None, None),
+    ("Reading Anki's text of 50,000 items", find(exchange, "BM_ReadImport/2"),
+     "read whole + split at LF", find(exchange, "BM_ReadSplitFloor/2"), None, None),
+    ("Export of 50,000 items, KVTML (made and written atomically)", find(exchange, "BM_Export/0"),
+     "one write + fsync of the bytes", find(exchange, "BM_WriteFlushFloor/0"), 3.0, None),
+    ("Export of 50,000 items, CSV (made and written atomically)", find(exchange, "BM_Export/1"),
+     "one write + fsync of the bytes", find(exchange, "BM_WriteFlushFloor/1"), 3.0, None),
+    ("Export of 50,000 items, Anki's text (made and written atomically)", find(exchange, "BM_Export/2"),
+     "one write + fsync of the bytes", find(exchange, "BM_WriteFlushFloor/2"), 3.0, None),
 ]
 
 print("| figure | median ms | floor or peer | median ms | ratio | target | met |")
@@ -144,7 +156,8 @@ for line in (out / "memory.txt").read_text().split("\n"):
     over = after - before
     if mode == "import":
         limit = 4 * size
-        print(f"| Import of a CSV file of {items:,} items | {size / MIB:.1f} | {items:,} | {over / MIB:.1f} | "
+        name = {"csv": "a CSV file", "kvtml": "a KVTML file", "anki": "Anki's text (HTML)"}[kind]
+        print(f"| Import of {name} of {items:,} items | {size / MIB:.1f} | {items:,} | {over / MIB:.1f} | "
               f"{after / MIB:.1f} | ≤ 4× file ({limit / MIB:.0f} MiB) | {'yes' if over <= limit else 'no'} |")
         continue
     if mode == "drill":

@@ -5,28 +5,52 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <optional>
+
 namespace text {
 
 namespace {
+
 constexpr const char* kAnsi = "windows-1250";
+
+// One converter each way per thread, made on first use: making one costs ten
+// times a short conversion. Each use starts from a clean state; an encoder
+// that met a character it lacks is made anew in place, as neither resetState
+// nor a move assignment gives a clean one (Qt 6.4: after the first the error
+// flag stays set, after the second errors go unnoticed).
+QStringDecoder& AnsiDecoder()
+{
+    thread_local QStringDecoder decoder(kAnsi);
+    decoder.resetState();
+    return decoder;
+}
+
+QStringEncoder& AnsiEncoder()
+{
+    thread_local std::optional<QStringEncoder> encoder;
+    if (!encoder || encoder->hasError())
+        encoder.emplace(kAnsi);
+    else
+        encoder->resetState();
+    return *encoder;
+}
+
 } // namespace
 
 QString FromAnsi(const std::string& bytes)
 {
-    QStringDecoder decoder(kAnsi);
-    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return AnsiDecoder().decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 std::string ToAnsi(const QString& text)
 {
-    QStringEncoder encoder(kAnsi);
-    const QByteArray bytes = encoder.encode(text);
+    const QByteArray bytes = AnsiEncoder().encode(text);
     return bytes.toStdString();
 }
 
 bool IsAnsi(const QString& text)
 {
-    QStringEncoder encoder(kAnsi);
+    QStringEncoder& encoder = AnsiEncoder();
     const QByteArray bytes = encoder.encode(text);
     return !encoder.hasError();
 }

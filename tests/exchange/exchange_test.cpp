@@ -16,9 +16,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QXmlStreamWriter>
+
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -239,6 +246,116 @@ TEST(AnkiText, ColumnsNamingCzechFirstSuggestTheSwapAndLessonTagsMakeLessons)
     EXPECT_EQ(items.LeftOutCount(choice), 0u);
 }
 
+// --- Encodings ---------------------------------------------------------------
+
+std::string Latin2(const char* utf8)
+{
+    const QByteArray bytes = QStringEncoder("ISO-8859-2").encode(QString::fromUtf8(utf8));
+    return bytes.toStdString();
+}
+
+std::string Utf16Le(const char* utf8, bool mark)
+{
+    const QString text = QString::fromUtf8(utf8);
+    std::string bytes = mark ? std::string("\xFF\xFE") : std::string();
+    for (const QChar c : text) {
+        bytes += static_cast<char>(c.unicode() & 0xFF);
+        bytes += static_cast<char>(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+// 1,001 rows of UTF-8 whose last one holds a Latin-1 "é".
+std::string Utf8WithOneBadByte()
+{
+    std::string bytes;
+    for (int i = 1; i <= 1000; ++i)
+        bytes += "house " + std::to_string(i) + ",dům " + std::to_string(i) + "\n";
+    return bytes + "caf\xE9,kavárna\n";
+}
+
+struct EncodingCase {
+    const char* name;
+    std::string bytes;
+    std::optional<exchange::FileEncoding> forced;
+    exchange::FileEncoding used;
+    Pairs first; // the first items
+    std::size_t items;
+    std::vector<std::size_t> leftOut;
+};
+
+class EncodingReading : public ::testing::TestWithParam<EncodingCase> {};
+
+TEST_P(EncodingReading, DecidesFromTheWholeFileOrAsChosen)
+{
+    const EncodingCase& c = GetParam();
+    const ImportedItems items = exchange::ReadTable(c.bytes, false, c.forced);
+    EXPECT_EQ(items.Encoding(), c.used);
+    const Pairs all = AllItems(items, ImportChoice{});
+    EXPECT_EQ(all.size(), c.items);
+    EXPECT_EQ(Pairs(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), c.first.size()))),
+        c.first);
+    EXPECT_EQ(LeftOutRecords(items, ImportChoice{}), c.leftOut);
+}
+
+using exchange::FileEncoding;
+INSTANTIATE_TEST_SUITE_P(Encodings, EncodingReading,
+    ::testing::Values(EncodingCase{"Utf8WithOneBadByte", Utf8WithOneBadByte(), std::nullopt, FileEncoding::Utf8,
+                          {{"house 1", "dům 1"}}, 1000, {1001}},
+        EncodingCase{"Windows1250", Ansi("kůň,horse\nšťáva,juice\n„žár“,glow\n"), std::nullopt,
+            FileEncoding::Windows1250, {{"kůň", "horse"}, {"šťáva", "juice"}, {"„žár“", "glow"}}, 3, {}},
+        EncodingCase{"Iso8859_2", Latin2("kůň,horse\nšťáva,juice\nžár,glow\n"), std::nullopt, FileEncoding::Iso8859_2,
+            {{"kůň", "horse"}, {"šťáva", "juice"}, {"žár", "glow"}}, 3, {}},
+        EncodingCase{"Utf16WithMark", Utf16Le("kůň\thorse\nžár\tglow\n", true), std::nullopt, FileEncoding::Utf16,
+            {{"kůň", "horse"}, {"žár", "glow"}}, 2, {}},
+        // Chosen by the user: the choice holds, whatever the bytes say.
+        EncodingCase{"Utf16WithoutMarkChosen", Utf16Le("kůň\thorse\n", false), FileEncoding::Utf16, FileEncoding::Utf16,
+            {{"kůň", "horse"}}, 1, {}},
+        EncodingCase{"Windows1250ChosenForUtf8", "dům,house\n", FileEncoding::Windows1250, FileEncoding::Windows1250,
+            {{"dĹŻm", "house"}}, 1, {}},
+        EncodingCase{"Iso8859_2ChosenForWindows1250", Ansi("šála,scarf\n"), FileEncoding::Iso8859_2,
+            FileEncoding::Iso8859_2, {}, 0, {1}},
+        EncodingCase{"Utf8ChosenForWindows1250", Ansi("kůň,horse\nowl,sova\n"), FileEncoding::Utf8, FileEncoding::Utf8,
+            {{"owl", "sova"}}, 1, {1}}),
+    [](const ::testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
+
+TEST(EncodingReading, ABadByteIsNamedAndItsRowShownAsFarAsItDecodes)
+{
+    const ImportedItems items = exchange::ReadTable(Utf8WithOneBadByte());
+    const std::vector<exchange::LeftOutItem> leftOut = items.LeftOut(ImportChoice{});
+    ASSERT_EQ(leftOut.size(), 1u);
+    EXPECT_EQ(Utf8(leftOut[0].english), "caf\xEF\xBF\xBD");
+    EXPECT_EQ(Utf8(leftOut[0].czech), "kavárna");
+    EXPECT_EQ(Utf8(leftOut[0].reason), "Anglický text: Neplatný znak (bajt 0xE9 tu není znakem UTF-8).");
+}
+
+TEST(TableReading, AStrayQuoteMakesOneTextShownCutToItsFirstLine)
+{
+    // The quote opened before "obrazovka" closes only at the last line: one
+    // text of all the lines between.
+    std::string bytes = "5\" screen,\"obrazovka\n";
+    for (int i = 0; i < 20000; ++i)
+        bytes += "word " + std::to_string(i) + ",slovo\n";
+    bytes += "end,\"konec\"\nlast,poslední\n";
+    const ImportedItems items = exchange::ReadTable(bytes);
+    EXPECT_EQ(AllItems(items, ImportChoice{}), (Pairs{{"last", "poslední"}}));
+    const std::vector<exchange::LeftOutItem> leftOut = items.LeftOut(ImportChoice{});
+    ASSERT_EQ(leftOut.size(), 1u);
+    EXPECT_EQ(Utf8(leftOut[0].english), "5\" screen");
+    EXPECT_EQ(Utf8(leftOut[0].czech), "obrazovka…");
+    EXPECT_THAT(Utf8(leftOut[0].reason), HasSubstr("U+000A (konec řádku)"));
+
+    // A long text on one line: at most 200 characters shown, in the preview
+    // as in the list.
+    const std::string longText(5000, 'x');
+    const ImportedItems longItems = exchange::ReadTable(longText + ",dlouhé\n" + longText + ";,x\n");
+    const auto preview = longItems.Preview(ImportChoice{}, 1);
+    ASSERT_EQ(preview.size(), 1u);
+    EXPECT_EQ(preview[0].first, QString(199, u'x') + u'…');
+    EXPECT_EQ(longItems.LeftOut(ImportChoice{}).at(0).english, QString(199, u'x') + u'…');
+    EXPECT_EQ(exchange::ShownText(u"krátký"), QStringLiteral("krátký"));
+}
+
 // --- KVTML -----------------------------------------------------------------
 
 std::string TestData(const std::string& name)
@@ -272,6 +389,48 @@ TEST(Kvtml, WithoutLocalesTheFirstTranslationIsEnglish)
         <translation id="0"><text>one</text></translation></entry></entries></kvtml>)";
     const ImportedItems items = exchange::ReadKvtml(document);
     EXPECT_EQ(AllItems(items, ImportChoice{}), (Pairs{{"one", "jedna"}}));
+}
+
+std::string TwoLanguageDocument(const char* first, const char* second)
+{
+    return std::string(R"(<?xml version="1.0" encoding="UTF-8"?><kvtml version="2.0"><identifiers>)")
+        + "<identifier id=\"0\">" + first + "</identifier><identifier id=\"1\">" + second
+        + R"(</identifier></identifiers><entries><entry id="0"><translation id="0"><text>pes</text></translation>
+        <translation id="1"><text>dog</text></translation></entry></entries></kvtml>)";
+}
+
+TEST(Kvtml, LanguagesNamedInTheIdentifiersAreRecognisedAndTheChoiceIsExplained)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        bool czechFirst;
+        const char* note;
+    };
+    for (const Case& c : {
+             Case{"<name>Čeština</name><locale>Čeština</locale>", "<name>English</name><locale>English</locale>", true,
+                 "Jako angličtina se bere překlad „English“ (soubor ho označuje „English“), jako čeština překlad "
+                 "„Čeština“ (soubor ho označuje „Čeština“)."},
+             Case{"<name>Czech</name><locale>cs_CZ</locale>", "<name>Angličtina</name>", true,
+                 "Jako angličtina se bere překlad „Angličtina“ (soubor ho označuje „Angličtina“), jako čeština "
+                 "překlad „Czech“ (soubor ho označuje „cs_CZ“)."},
+             Case{"<locale>cs</locale>", "<locale>en-GB</locale>", true,
+                 "Jako angličtina se bere překlad „en-GB“ (soubor ho označuje „en-GB“), jako čeština překlad „cs“ "
+                 "(soubor ho označuje „cs“)."},
+             Case{"<name>German</name><locale>de</locale>", "<name>Čeština</name>", false,
+                 "Jako angličtina se bere překlad „German“ (soubor angličtinu neoznačuje, bere se první z ostatních "
+                 "překladů), jako čeština překlad „Čeština“ (soubor ho označuje „Čeština“)."},
+             Case{"<name>A</name>", "<name>B</name>", false,
+                 "Jako angličtina se bere překlad „A“ (soubor angličtinu neoznačuje, bere se první z ostatních "
+                 "překladů), jako čeština překlad „B“ (soubor češtinu neoznačuje, bere se další z ostatních "
+                 "překladů)."},
+         }) {
+        const ImportedItems items = exchange::ReadKvtml(TwoLanguageDocument(c.first, c.second));
+        const Pairs expected = c.czechFirst ? Pairs{{"dog", "pes"}} : Pairs{{"pes", "dog"}};
+        EXPECT_EQ(AllItems(items, ImportChoice{}), expected) << c.first;
+        EXPECT_EQ(Utf8(items.LanguageNote()), c.note);
+    }
+    EXPECT_TRUE(exchange::ReadTable("a,b\n").LanguageNote().isEmpty());
 }
 
 TEST(Kvtml, BrokenOrOtherDocumentsAreRefused)
@@ -395,6 +554,150 @@ TEST(Export, BytesAreWhatSpreadsheetsAndAnkiRead)
         "#separator:tab\n#html:false\n#columns:English\tCzech\n#tags column:3\n"
         "\"#first\"\t\"\"\"quoted\"\"\"\tlekce-3\n\"say \"\"hi\"\"\"\t\"řekni \"\"ahoj\"\"\"\tlekce-3\n"
         "a, b\tc, d\tlekce-3\n");
+}
+
+// The simple twin of the export writers: texts through QString, the
+// document through QXmlStreamWriter.
+namespace simple {
+
+QByteArray Utf8Of(std::string_view ansi)
+{
+    QStringDecoder decoder("windows-1250");
+    const QString text = decoder.decode(QByteArrayView(ansi.data(), static_cast<qsizetype>(ansi.size())));
+    return text.toUtf8();
+}
+
+void PutField(std::string& out, const QByteArray& field, char separator, bool hashLeads = false)
+{
+    const bool quoted = field.contains(separator) || field.contains('"') || field.contains('\r') || field.contains('\n')
+        || (hashLeads && field.startsWith('#'));
+    if (!quoted) {
+        out.append(field.constData(), static_cast<std::size_t>(field.size()));
+        return;
+    }
+    out += '"';
+    for (const char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+std::string Export(const std::vector<exchange::CourseLesson>& lessons, ExportFormat format, const QString& title)
+{
+    std::string out;
+    if (format == ExportFormat::Csv) {
+        out = "\xEF\xBB\xBF"
+              "English,Czech\r\n";
+        for (const exchange::CourseLesson& lesson : lessons)
+            for (std::size_t i = 0; i < lesson.items.size(); ++i) {
+                PutField(out, Utf8Of(lesson.items.English(i)), ',');
+                out += ',';
+                PutField(out, Utf8Of(lesson.items.Czech(i)), ',');
+                out += "\r\n";
+            }
+        return out;
+    }
+    if (format == ExportFormat::AnkiText) {
+        out = "#separator:tab\n#html:false\n#columns:English\tCzech\n#tags column:3\n";
+        for (const exchange::CourseLesson& lesson : lessons)
+            for (std::size_t i = 0; i < lesson.items.size(); ++i) {
+                PutField(out, Utf8Of(lesson.items.English(i)), '\t', true);
+                out += '\t';
+                PutField(out, Utf8Of(lesson.items.Czech(i)), '\t');
+                out += (lesson.kind == LessonKind::Words ? "\tlekce-" : "\tfraze-") + std::to_string(lesson.number)
+                    + "\n";
+            }
+        return out;
+    }
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(1);
+    xml.writeStartDocument();
+    xml.writeDTD(QStringLiteral(R"(<!DOCTYPE kvtml PUBLIC "kvtml2.dtd" "http://edu.kde.org/kvtml/kvtml2.dtd">)"));
+    xml.writeStartElement(QStringLiteral("kvtml"));
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("2.0"));
+    xml.writeStartElement(QStringLiteral("information"));
+    xml.writeTextElement(QStringLiteral("generator"), QStringLiteral("Lexidril"));
+    xml.writeTextElement(QStringLiteral("title"), title);
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("identifiers"));
+    for (const auto& [id, name, locale] : {std::tuple{"0", "English", "en"}, std::tuple{"1", "Czech", "cs"}}) {
+        xml.writeStartElement(QStringLiteral("identifier"));
+        xml.writeAttribute(QStringLiteral("id"), QString::fromLatin1(id));
+        xml.writeTextElement(QStringLiteral("name"), QString::fromLatin1(name));
+        xml.writeTextElement(QStringLiteral("locale"), QString::fromLatin1(locale));
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("entries"));
+    std::size_t id = 0;
+    for (const exchange::CourseLesson& lesson : lessons)
+        for (std::size_t i = 0; i < lesson.items.size(); ++i) {
+            xml.writeStartElement(QStringLiteral("entry"));
+            xml.writeAttribute(QStringLiteral("id"), QString::number(id++));
+            for (int side = 0; side < 2; ++side) {
+                xml.writeStartElement(QStringLiteral("translation"));
+                xml.writeAttribute(QStringLiteral("id"), QString::number(side));
+                xml.writeTextElement(QStringLiteral("text"),
+                    QString::fromUtf8(Utf8Of(side == 0 ? lesson.items.English(i) : lesson.items.Czech(i))));
+                xml.writeEndElement();
+            }
+            xml.writeEndElement();
+        }
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("lessons"));
+    id = 0;
+    for (const exchange::CourseLesson& lesson : lessons) {
+        xml.writeStartElement(QStringLiteral("container"));
+        xml.writeTextElement(QStringLiteral("name"),
+            (lesson.kind == LessonKind::Words ? QStringLiteral("Lekce %1") : QStringLiteral("Fráze %1"))
+                .arg(lesson.number));
+        xml.writeTextElement(QStringLiteral("inpractice"), QStringLiteral("true"));
+        for (std::size_t i = 0; i < lesson.items.size(); ++i) {
+            xml.writeEmptyElement(QStringLiteral("entry"));
+            xml.writeAttribute(QStringLiteral("id"), QString::number(id++));
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return bytes.toStdString();
+}
+
+} // namespace simple
+
+TEST(Export, WritersGiveTheSimpleWritersBytesOnRandomLessons)
+{
+    std::mt19937 random(37);
+    // Any byte a lesson text may hold, the markup characters and quotes
+    // often.
+    const auto text = [&random] {
+        static const std::string kOften = "<>&\"',#\t\r =";
+        std::string made;
+        const std::size_t size = random() % 12;
+        for (std::size_t i = 0; i < size; ++i) {
+            char c = random() % 3 == 0 ? kOften[random() % kOften.size()] : static_cast<char>(1 + random() % 255);
+            made += c == '\n' || c == ';' ? 'x' : c;
+        }
+        return made;
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<exchange::CourseLesson> lessons(random() % 4);
+        for (exchange::CourseLesson& lesson : lessons) {
+            lesson.kind = random() % 2 ? LessonKind::Words : LessonKind::Phrases;
+            lesson.number = static_cast<std::int32_t>(1 + random() % 30);
+            for (std::size_t i = random() % 5; i > 0; --i)
+                lesson.items.Append(text(), text());
+        }
+        const QString title = text::FromAnsi(text());
+        for (const ExportFormat format : {ExportFormat::Kvtml, ExportFormat::Csv, ExportFormat::AnkiText})
+            ASSERT_EQ(exchange::FormatExport(lessons, format, title), simple::Export(lessons, format, title))
+                << "round " << round << ", format " << static_cast<int>(format);
+    }
 }
 
 TEST(Export, FileIsReplacedOnlyWhenAsked)
