@@ -485,7 +485,7 @@ void TForm1::StartReview()
     if (choice.items.empty()) {
         if (choice.nextDay)
             widgets::ShowMessage(QStringLiteral("Dnes není nic k opakování. Další opakování: %1.")
-                                     .arg(QString::fromStdString(drill::DayText(*choice.nextDay))));
+                                     .arg(QString::fromStdString(drill::NextDayText(*choice.nextDay, *FClock))));
         else
             widgets::ShowMessage(QStringLiteral("Zatím není nic k opakování."));
         return;

@@ -118,7 +118,7 @@ TEST_F(ProgressTest, ADrillIsRememberedOnTheFollowingDays)
     shown.clear();
     TypeO();
     EXPECT_EQ(Messages(widgets::DialogKind::Message),
-        std::vector<QString>{QStringLiteral("Dnes není nic k opakování. Další opakování: 16. 12. 2026.")});
+        std::vector<QString>{QStringLiteral("Dnes není nic k opakování. Další opakování: zítra.")});
 
     clock.Advance(2 * kDay);
     OpenMenu();
