@@ -85,6 +85,10 @@ TForm1::TForm1(QWidget* parent)
     OnEvent(FOverviewAction, &QAction::triggered, this, &TForm1::OpenProgress);
     FKeyPreview = new widgets::KeyPreview(this,
         [this](QKeyEvent* event) { return widgets::OpenContextMenuByKey(this, event) || FormKeyPress(event); });
+    // The course box takes its text's focus and passes menu requests on to it.
+    for (QWidget* field :
+        {static_cast<QWidget*>(CB1), static_cast<QWidget*>(ELe1->edit()), static_cast<QWidget*>(Ele2->edit())})
+        widgets::GiveKeyboardMenuToWindow(field);
     widgets::Guarded([this] { FormCreate(); });
 }
 
