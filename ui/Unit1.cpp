@@ -19,6 +19,7 @@
 #include "widgets/Dialogs.h"
 #include "text/CharacterRules.h"
 #include "text/Encoding.h"
+#include "text/GroupedCount.h"
 #include "ui/ExchangeCommands.h"
 #include "widgets/AnsiValidator.h"
 #include "widgets/FormBuilding.h"
@@ -526,7 +527,7 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event)
     // The count is read from the logs each time the menu opens.
     std::int32_t due = 0;
     widgets::Guarded([&] { due = ChooseForForm(*this).due; });
-    FReviewAction->setText(QStringLiteral("Opakovat, co je dnes na řadě (%1)").arg(due));
+    FReviewAction->setText(QStringLiteral("Opakovat, co je dnes na řadě (%1)").arg(text::GroupedCount(due)));
     if (FContextMenu->isEmpty()) {
         event->ignore();
         return;
