@@ -16,6 +16,7 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
     // SharedWork exists already: it is made before main() runs.
     widgets::Application app(argc, argv);
+    widgets::InstallQtCzech(app);
     app.setWindowIcon(QIcon(QStringLiteral(":/lexidril-64.png")));
     app.setDesktopFileName(QStringLiteral("lexidril"));
     app.setQuitOnLastWindowClosed(false);

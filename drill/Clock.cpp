@@ -46,4 +46,19 @@ std::string DayText(std::int64_t day)
     return std::to_string(date.day) + ". " + std::to_string(date.month) + ". " + std::to_string(date.year);
 }
 
+std::string NextDayText(std::int64_t day, const Clock& clock)
+{
+    const std::int64_t now = clock.Now();
+    const std::int64_t offset = clock.UtcOffset(now);
+    if (day <= LearningDay(now, offset))
+        return "dnes";
+    // The local date, which a learning day's start follows by some hours.
+    const std::int64_t date = FloorDiv(now + offset, 86400);
+    if (day == date)
+        return "dnes od " + DayStartText();
+    if (day == date + 1)
+        return "zítra";
+    return DayText(day);
+}
+
 } // namespace drill

@@ -34,4 +34,19 @@ inline std::int64_t LearningDay(const Clock& clock, std::int64_t utc)
 // A day as the windows write a date: "16. 12. 2026".
 std::string DayText(std::int64_t day);
 
+// The hour a learning day starts, as the windows write it: "4:00". Inline,
+// for the overview's module, which links no code of the program's.
+inline std::string DayStartText()
+{
+    const std::int64_t minutes = kDayStartSeconds / 60;
+    const std::int64_t minute = minutes % 60;
+    return std::to_string(minutes / 60) + (minute < 10 ? ":0" : ":") + std::to_string(minute);
+}
+
+// When the learning day day comes, said as it is true on the clock's local
+// time now: "dnes" for a day that has begun, "dnes od 4:00" for one that
+// begins later today (between midnight and the day's start), "zítra" for one
+// that begins on the next date, the date (DayText) for any later one.
+std::string NextDayText(std::int64_t day, const Clock& clock);
+
 } // namespace drill

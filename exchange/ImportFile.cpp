@@ -6,6 +6,7 @@
 #include "storage/CourseFolders.h"
 #include "storage/PathLookup.h"
 #include "storage/WholeFile.h"
+#include "text/GroupedCount.h"
 
 #include <algorithm>
 #include <cctype>
@@ -71,14 +72,6 @@ void WriteImportedLessons(const std::string& course, storage::LessonKind kind, c
     }
 }
 
-QString GroupedCount(std::size_t count)
-{
-    QString digits = QString::number(count);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, u' ');
-    return digits;
-}
-
 QString ImportMessage(const ImportResult& result, const QString& course)
 {
     const QString verb = result.items == 1       ? QStringLiteral("Importována %1 položka")
@@ -86,7 +79,7 @@ QString ImportMessage(const ImportResult& result, const QString& course)
                                                  : QStringLiteral("Importováno %1 položek");
     const QString lessons = result.lessons == 1 ? QStringLiteral("do lekce %1").arg(result.first)
                                                 : QStringLiteral("do lekcí %1–%2").arg(result.first).arg(result.last);
-    return QStringLiteral("%1 %2 kurzu %3.").arg(verb.arg(GroupedCount(result.items)), lessons, course);
+    return QStringLiteral("%1 %2 kurzu %3.").arg(verb.arg(text::GroupedCount(result.items)), lessons, course);
 }
 
 } // namespace exchange

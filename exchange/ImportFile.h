@@ -41,9 +41,6 @@ struct ImportResult {
 void WriteImportedLessons(const std::string& course, storage::LessonKind kind, const ImportedItems& items,
     const ImportChoice& choice, ImportResult& result);
 
-// A count as Czech writes it, thousands apart: "1 234".
-QString GroupedCount(std::size_t count);
-
 // "Importováno 1 234 položek do lekcí 4–28 kurzu Kurz."
 QString ImportMessage(const ImportResult& result, const QString& course);
 

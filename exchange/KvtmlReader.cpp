@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
+#include <QtDebug>
 
 #include <algorithm>
 #include <cstdint>
@@ -74,10 +75,16 @@ public:
             else
                 xml_.skipCurrentElement();
         }
-        if (xml_.hasError())
+        if (xml_.hasError()) {
+            // Qt's reader explains in English, for standard error; the user
+            // reads a Czech reason and the line.
+            qWarning().noquote() << QStringLiteral("KVTML, line %1:").arg(xml_.lineNumber()) << xml_.errorString();
             Fail(QStringLiteral("Soubor KVTML je poškozený (řádek %1: %2).")
                      .arg(xml_.lineNumber())
-                     .arg(xml_.errorString()));
+                     .arg(xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                             ? QStringLiteral("soubor předčasně končí")
+                             : QStringLiteral("chybný zápis XML")));
+        }
         return Build();
     }
 

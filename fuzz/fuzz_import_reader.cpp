@@ -10,6 +10,8 @@
 #include "exchange/KvtmlReader.h"
 #include "exchange/TableReader.h"
 
+#include <QtGlobal>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -80,6 +82,11 @@ void CheckItems(const ImportedItems& items)
 }
 
 } // namespace
+
+// The reader names a broken document's fault on standard error; many a second
+// would only bury the fuzzer's own report.
+[[maybe_unused]] const QtMessageHandler kQuiet = qInstallMessageHandler(
+    [](QtMsgType, const QMessageLogContext&, const QString&) {});
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -13,6 +13,8 @@ LEXIDRIL_PACKAGES=(
   libespeak-ng-dev espeak-ng-data libpcaudio-dev
   libxcb1-dev
   xvfb xauth xdotool x11-utils fonts-liberation2
+  # Qt's own Czech texts (file dialogs, standard buttons, editing menus)
+  qt6-translations-l10n
   # the checks of the software-centre metadata and of the Debian package
   appstream lintian
   # the layout check of scripts/test

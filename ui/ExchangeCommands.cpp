@@ -5,6 +5,7 @@
 #include "exchange/ImportFile.h"
 #include "exchange/KvtmlReader.h"
 #include "text/Encoding.h"
+#include "text/GroupedCount.h"
 #include "ui/CourseCheck.h"
 #include "ui/ExportDialog.h"
 #include "ui/ImportDialog.h"
@@ -116,7 +117,7 @@ void WriteExport(const ExportDialog& dialog, const std::string& folder, const QS
     }
     widgets::ShowMessage(
         QStringLiteral("Exportováno do souboru %1: lekcí %2, položek %3.")
-            .arg(QFileInfo(file).fileName(), exchange::GroupedCount(lessons.size()), exchange::GroupedCount(items)));
+            .arg(QFileInfo(file).fileName(), text::GroupedCount(lessons.size()), text::GroupedCount(items)));
 }
 
 void Export(QWidget* window, const QString& course)

@@ -2,6 +2,7 @@
 #include "ui/ImportDialog.h"
 
 #include "exchange/ImportFile.h"
+#include "text/GroupedCount.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -134,7 +135,7 @@ void ImportDialog::Refresh()
     const std::size_t count = FItems.ItemCount(choice);
     const std::size_t lessons = FItems.Lessons(choice).size();
     Summary->setText(QStringLiteral("Položek k importu: %1, lekcí: %2.")
-                         .arg(exchange::GroupedCount(count), exchange::GroupedCount(lessons)));
+                         .arg(text::GroupedCount(count), text::GroupedCount(lessons)));
 
     const std::size_t leftOut = FItems.LeftOutCount(choice);
     LeftOutList->clear();
@@ -144,11 +145,10 @@ void ImportDialog::Refresh()
                                                        : QStringLiteral("položka %1").arg(item.record),
                                      item.english, item.czech, item.reason));
     if (leftOut > static_cast<std::size_t>(LeftOutList->count()))
-        LeftOutList->addItem(
-            QStringLiteral("… a dalších %1").arg(exchange::GroupedCount(leftOut - LeftOutList->count())));
+        LeftOutList->addItem(QStringLiteral("… a dalších %1").arg(text::GroupedCount(leftOut - LeftOutList->count())));
     LeftOutLabel->setText(leftOut == 0
             ? QString()
-            : QStringLiteral("Tyto položky nelze v lekci uložit (%1):").arg(exchange::GroupedCount(leftOut)));
+            : QStringLiteral("Tyto položky nelze v lekci uložit (%1):").arg(text::GroupedCount(leftOut)));
     LeftOutLabel->setVisible(leftOut > 0);
     LeftOutList->setVisible(leftOut > 0);
     LeaveOutBox->setVisible(leftOut > 0);

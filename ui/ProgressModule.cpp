@@ -4,6 +4,7 @@
 #include "drill/DailyReview.h"
 #include "drill/ReviewHistory.h"
 #include "text/Encoding.h"
+#include "widgets/ScreenFit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,8 +33,11 @@ ProgressView* MakeProgressView(QWidget* owner, const QStringList& places)
             continue;
         QLibrary module(place);
         const auto make = reinterpret_cast<MakeProgressViewFunction>(module.resolve(kMakeProgressView));
-        if (make)
-            return make(owner);
+        if (make) {
+            ProgressView* view = make(owner);
+            widgets::FitOverOwner(view->Window());
+            return view;
+        }
         qWarning().noquote() << module.errorString();
     }
     throw std::runtime_error(QStringLiteral("Přehled učení nelze otevřít: jeho modul „%1“ chybí nebo ho nejde "

@@ -21,7 +21,7 @@ namespace ui {
 QStringList ProgressModulePlaces();
 
 // Loads the module from the first of places that holds one and makes the
-// overview's window for owner. Raises std::runtime_error with a Czech text
+// overview's window for owner, to appear over owner, fitted to its screen. Raises std::runtime_error with a Czech text
 // when none can be loaded (the loader's own reason goes to standard error).
 // A loaded module stays loaded: its window may live until the program ends.
 ProgressView* MakeProgressView(QWidget* owner, const QStringList& places = ProgressModulePlaces());

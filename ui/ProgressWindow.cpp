@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ProgressWindow.h"
 
+#include "drill/Clock.h"
+#include "text/GroupedCount.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -10,6 +13,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
+#include <QScrollArea>
+#include <QKeyEvent>
 #include <QStackedBarSeries>
 #include <QTableWidget>
 #include <QValueAxis>
@@ -78,13 +83,65 @@ QChartView* MakeChartView(QWidget* parent, const QString& name)
     auto* view = new QChartView(parent);
     view->setObjectName(name);
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(900, 240);
+    // Small enough for a window at twice the scale on a small screen; the
+    // window's content scrolls rather than shrink it further.
+    view->setMinimumSize(360, 240);
+    view->setFocusPolicy(Qt::StrongFocus);
     return view;
 }
 
 QString Percent(double share)
 {
     return QString::number(share * 100.0, 'f', 0) + QStringLiteral(" %");
+}
+
+QString DateText(std::int64_t day)
+{
+    return DateOfDay(day).toString(QStringLiteral("d. M. yyyy"));
+}
+
+// A day of a chart as its description names it: "dnes", "zítra", "včera",
+// or its date without the year ("17. 12.").
+QString DayName(std::int64_t day, std::int64_t today)
+{
+    if (day == today)
+        return QStringLiteral("dnes");
+    if (day == today + 1)
+        return QStringLiteral("zítra");
+    if (day == today - 1)
+        return QStringLiteral("včera");
+    return DateOfDay(day).toString(QStringLiteral("d. M."));
+}
+
+// A chart's description in words: its title, then the days that have
+// something, in their order, then what the others have.
+QString DescribeDays(const QString& title, const QStringList& days, const QString& separator, const QString& rest)
+{
+    if (days.isEmpty())
+        return title + QStringLiteral(": ") + rest + u'.';
+    QString text = title + QStringLiteral(": ") + days.join(separator);
+    if (days.size() < drill::ProgressOverview::kDays)
+        text += separator + QStringLiteral("ostatní dny ") + rest;
+    return text + u'.';
+}
+
+// A figure: a label of its own, read by a screen reader and reached with
+// Tab, as the text it shows.
+QLabel* MakeFigure(QWidget* parent, QLayout* layout, const QString& name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(label);
+    return label;
+}
+
+void SetFigure(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setAccessibleName(text);
 }
 
 } // namespace
@@ -95,73 +152,114 @@ ProgressWindow::ProgressWindow(QWidget* owner)
     setObjectName(QStringLiteral("ProgressWindow"));
     setWindowTitle(QStringLiteral("Přehled učení"));
     setAccessibleName(QStringLiteral("Přehled učení"));
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("content"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(content);
 
-    figures_ = new QLabel(this);
-    figures_->setObjectName(QStringLiteral("figures"));
-    figures_->setAccessibleName(QStringLiteral("Souhrn"));
-    figures_->setTextFormat(Qt::PlainText);
-    layout->addWidget(figures_);
+    // Created in reading order, which is the order Tab follows.
+    learningDay_ = MakeFigure(content, layout, QStringLiteral("learningDay"));
+    auto* figures = new QWidget(content);
+    figures->setObjectName(QStringLiteral("figures"));
+    figures->setAccessibleName(QStringLiteral("Souhrn"));
+    auto* figureLayout = new QVBoxLayout(figures);
+    figureLayout->setContentsMargins(0, 0, 0, 0);
+    figureLayout->setSpacing(0);
+    seen_ = MakeFigure(figures, figureLayout, QStringLiteral("seen"));
+    dueToday_ = MakeFigure(figures, figureLayout, QStringLiteral("dueToday"));
+    dueNextWeek_ = MakeFigure(figures, figureLayout, QStringLiteral("dueNextWeek"));
+    known_ = MakeFigure(figures, figureLayout, QStringLiteral("known"));
+    forgottenWeek_ = MakeFigure(figures, figureLayout, QStringLiteral("forgottenWeek"));
+    layout->addWidget(figures);
 
-    dueChart_ = MakeChartView(this, QStringLiteral("dueChart"));
+    dueChart_ = MakeChartView(content, QStringLiteral("dueChart"));
     dueChart_->setAccessibleName(QStringLiteral("Na řadě v příštích 30 dnech"));
     layout->addWidget(dueChart_);
-    answerChart_ = MakeChartView(this, QStringLiteral("answerChart"));
+    answerChart_ = MakeChartView(content, QStringLiteral("answerChart"));
     answerChart_->setAccessibleName(QStringLiteral("Odpovědi za posledních 30 dní"));
     layout->addWidget(answerChart_);
 
-    lessons_ = new QTableWidget(0, 6, this);
+    lessons_ = new QTableWidget(0, 6, content);
     lessons_->setObjectName(QStringLiteral("lessons"));
     lessons_->setAccessibleName(QStringLiteral("Lekce"));
     lessons_->setHorizontalHeaderLabels({QStringLiteral("Lekce"), QStringLiteral("Druh"), QStringLiteral("Položky"),
         QStringLiteral("Viděné karty"), QStringLiteral("Na řadě dnes"), QStringLiteral("Průměrná vybavitelnost")});
     lessons_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table, as it leaves any control; the arrows move in it.
+    lessons_->setTabKeyNavigation(false);
     lessons_->verticalHeader()->hide();
-
     lessons_->setMinimumHeight(160);
     layout->addWidget(lessons_);
+    scroll->setWidget(content);
+
+    // The size it asks for; the program shrinks it to the screen.
+    setMinimumSize(360, 280);
     resize(1000, 900);
 }
 
 ProgressWindow::~ProgressWindow() = default;
+
+void ProgressWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Closed with Escape, as a dialog is, from whichever part has the focus.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void ProgressWindow::Show(const QString& course, const drill::ProgressOverview& overview, std::int64_t today,
     const QStringList& lessonNames)
 {
     overview_ = overview;
     setWindowTitle(QStringLiteral("Přehled učení – ") + course);
-    FillFigures();
+    FillFigures(today);
     FillDueChart(today);
     FillAnswerChart(today);
     FillLessons(lessonNames);
 }
 
-void ProgressWindow::FillFigures()
+void ProgressWindow::FillFigures(std::int64_t today)
 {
     const drill::ProgressOverview& o = overview_;
-    figures_->setText(QStringLiteral("Viděné karty: %1\nNa řadě dnes: %2\nNa řadě v příštích 7 dnech: %3\n"
-                                     "Známé (stabilita 21 dní a více): %4\nZapomenuté za posledních 7 dní: %5")
-                          .arg(o.seen)
-                          .arg(o.dueToday)
-                          .arg(o.dueNextWeek)
-                          .arg(o.known)
-                          .arg(o.forgottenWeek));
+    SetFigure(learningDay_,
+        QStringLiteral("Den učení: %1 (den začíná ve %2)")
+            .arg(DateText(today), QString::fromStdString(drill::DayStartText())));
+    SetFigure(seen_, QStringLiteral("Viděné karty: %1").arg(text::GroupedCount(o.seen)));
+    SetFigure(dueToday_, QStringLiteral("Na řadě dnes: %1").arg(text::GroupedCount(o.dueToday)));
+    SetFigure(dueNextWeek_, QStringLiteral("Na řadě v příštích 7 dnech: %1").arg(text::GroupedCount(o.dueNextWeek)));
+    SetFigure(known_, QStringLiteral("Známé (stabilita 21 dní a více): %1").arg(text::GroupedCount(o.known)));
+    SetFigure(forgottenWeek_,
+        QStringLiteral("Zapomenuté za posledních 7 dní: %1").arg(text::GroupedCount(o.forgottenWeek)));
 }
 
 void ProgressWindow::FillDueChart(std::int64_t today)
 {
     auto* set = new QBarSet(QStringLiteral("Karty na řadě"));
     int most = 0;
+    QStringList days;
     for (int d = 0; d < drill::ProgressOverview::kDays; ++d) {
-        *set << overview_.duePerDay[static_cast<std::size_t>(d)];
-        most = std::max(most, overview_.duePerDay[static_cast<std::size_t>(d)]);
+        const int due = overview_.duePerDay[static_cast<std::size_t>(d)];
+        *set << due;
+        most = std::max(most, due);
+        if (due > 0)
+            days << DayName(today + d, today) + u' ' + text::GroupedCount(due);
     }
+    dueChart_->setAccessibleDescription(
+        DescribeDays(QStringLiteral("Na řadě v příštích 30 dnech"), days, QStringLiteral(", "), QStringLiteral("nic")));
     auto* series = new QBarSeries;
     series->append(set);
     auto* chart = new QChart;
     chart->addSeries(series);
-    chart->setTitle(QStringLiteral("Na řadě v příštích 30 dnech (od dneška, %1; dnes i s dřívějšími)")
-                        .arg(DateOfDay(today).toString(QStringLiteral("d. M. yyyy"))));
+    chart->setTitle(
+        QStringLiteral("Na řadě v příštích 30 dnech učení (od %1; první den i s dřívějšími)").arg(DateText(today)));
     QBarCategoryAxis* x = MakeDayAxis(today);
     QValueAxis* y = MakeCountAxis(most);
     chart->addAxis(x, Qt::AlignBottom);
@@ -184,23 +282,31 @@ void ProgressWindow::FillAnswerChart(std::int64_t today)
     share->setName(QStringLiteral("Podíl zapamatovaných (%)"));
     int most = 0;
     constexpr int kDays = drill::ProgressOverview::kDays;
+    QStringList days;
     for (int d = 0; d < kDays; ++d) {
         const drill::DayAnswers& a = overview_.answers[static_cast<std::size_t>(d)];
         *remembered << a.remembered;
         *forgotten << a.forgotten;
         most = std::max(most, a.remembered + a.forgotten);
         const int all = a.remembered + a.forgotten;
-        if (all > 0)
+        if (all > 0) {
             share->append(d, 100.0 * a.remembered / all);
+            days << QStringLiteral("%1 zapamatováno %2, zapomenuto %3 (%4)")
+                        .arg(DayName(today - (kDays - 1) + d, today), text::GroupedCount(a.remembered),
+                            text::GroupedCount(a.forgotten), Percent(static_cast<double>(a.remembered) / all));
+        }
     }
+    // Today first, as the due chart's description begins with today.
+    std::reverse(days.begin(), days.end());
+    answerChart_->setAccessibleDescription(DescribeDays(QStringLiteral("Odpovědi za posledních 30 dní"), days,
+        QStringLiteral("; "), QStringLiteral("žádné")));
     auto* bars = new QStackedBarSeries;
     bars->append(remembered);
     bars->append(forgotten);
     auto* chart = new QChart;
     chart->addSeries(bars);
     chart->addSeries(share);
-    chart->setTitle(QStringLiteral("Odpovědi za posledních 30 dní (do dneška, %1)")
-                        .arg(DateOfDay(today).toString(QStringLiteral("d. M. yyyy"))));
+    chart->setTitle(QStringLiteral("Odpovědi za posledních 30 dní učení (do %1)").arg(DateText(today)));
     QBarCategoryAxis* x = MakeDayAxis(today - (kDays - 1));
     QValueAxis* count = MakeCountAxis(most);
     auto* percent = new QValueAxis;
@@ -236,9 +342,9 @@ void ProgressWindow::FillLessons(const QStringList& lessonNames)
         };
         put(0, lessonNames.value(row), false);
         put(1, lesson.kind == storage::LessonKind::Words ? QStringLiteral("slovíčka") : QStringLiteral("fráze"), false);
-        put(2, QString::number(lesson.items), true);
-        put(3, QString::number(lesson.seen), true);
-        put(4, QString::number(lesson.dueToday), true);
+        put(2, text::GroupedCount(lesson.items), true);
+        put(3, text::GroupedCount(lesson.seen), true);
+        put(4, text::GroupedCount(lesson.dueToday), true);
         put(5, lesson.averageRetrievability < 0 ? QStringLiteral("–") : Percent(lesson.averageRetrievability), true);
         ++row;
     }

@@ -20,6 +20,7 @@
 #include "widgets/Dialogs.h"
 #include "text/CharacterRules.h"
 #include "text/Encoding.h"
+#include "text/GroupedCount.h"
 #include "ui/CourseCheck.h"
 #include "ui/ExchangeCommands.h"
 #include "widgets/AnsiValidator.h"
@@ -87,6 +88,10 @@ TForm1::TForm1(QWidget* parent)
     OnEvent(FOverviewAction, &QAction::triggered, this, &TForm1::OpenProgress);
     FKeyPreview = new widgets::KeyPreview(this,
         [this](QKeyEvent* event) { return widgets::OpenContextMenuByKey(this, event) || FormKeyPress(event); });
+    // The course box takes its text's focus and passes menu requests on to it.
+    for (QWidget* field :
+        {static_cast<QWidget*>(CB1), static_cast<QWidget*>(ELe1->edit()), static_cast<QWidget*>(Ele2->edit())})
+        widgets::GiveKeyboardMenuToWindow(field);
     widgets::Guarded([this] { FormCreate(); });
 }
 
@@ -485,7 +490,7 @@ void TForm1::StartReview()
     if (choice.items.empty()) {
         if (choice.nextDay)
             widgets::ShowMessage(QStringLiteral("Dnes není nic k opakování. Další opakování: %1.")
-                                     .arg(QString::fromStdString(drill::DayText(*choice.nextDay))));
+                                     .arg(QString::fromStdString(drill::NextDayText(*choice.nextDay, *FClock))));
         else
             widgets::ShowMessage(QStringLiteral("Zatím není nic k opakování."));
         return;
@@ -527,7 +532,7 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event)
     if (storage::ResolveCourse(Course()).Usable()) {
         std::int32_t due = 0;
         widgets::Guarded([&] { due = ChooseForForm(*this).due; });
-        FReviewAction->setText(QStringLiteral("%1 (%2)").arg(review).arg(due));
+        FReviewAction->setText(QStringLiteral("%1 (%2)").arg(review, text::GroupedCount(due)));
     } else {
         FReviewAction->setText(review);
     }

@@ -3,6 +3,8 @@
 
 #include "widgets/Dialogs.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QtGlobal>
 
 #include <exception>
@@ -31,6 +33,17 @@ bool Application::notify(QObject* receiver, QEvent* event)
         widgets::ReportException(std::current_exception());
         return false;
     }
+}
+
+bool InstallQtCzech(QCoreApplication& app)
+{
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral("qtbase_cs"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    return true;
 }
 
 } // namespace widgets

@@ -14,4 +14,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Installs Qt's own Czech texts (qtbase_cs from Qt's translations folder) in
+// app, so that what Qt draws itself speaks Czech: the file dialogs, the
+// standard buttons, the editing menus of text fields. Returns false, app as
+// it was, when they are not installed. The translator is app's child.
+bool InstallQtCzech(QCoreApplication& app);
+
 } // namespace widgets

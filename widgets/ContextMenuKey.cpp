@@ -4,9 +4,44 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QObject>
 #include <QWidget>
 
 namespace widgets {
+
+namespace {
+
+void SendMenuRequest(QWidget* target, QPoint at, Qt::KeyboardModifiers modifiers)
+{
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at), modifiers);
+    QApplication::sendEvent(target, &request);
+}
+
+// Sends a field's keyboard menu requests on to its window.
+class KeyboardMenuToWindow final : public QObject {
+public:
+    explicit KeyboardMenuToWindow(QWidget* field)
+        : QObject(field)
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ContextMenu)
+            return false;
+        const auto* request = static_cast<QContextMenuEvent*>(event);
+        if (request->reason() != QContextMenuEvent::Keyboard)
+            return false;
+        auto* field = static_cast<QWidget*>(watched);
+        QWidget* window = field->window();
+        SendMenuRequest(window, field->mapTo(window, field->rect().center()), request->modifiers());
+        return true;
+    }
+};
+
+} // namespace
 
 bool IsContextMenuKey(const QKeyEvent* event)
 {
@@ -21,10 +56,13 @@ bool OpenContextMenuByKey(QWidget* window, const QKeyEvent* event)
     if (event->type() != QEvent::KeyPress || !IsContextMenuKey(event) || QApplication::activePopupWidget())
         return false;
     QWidget* target = window->focusWidget() ? window->focusWidget() : window;
-    const QPoint at = target->rect().center();
-    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at), event->modifiers());
-    QApplication::sendEvent(target, &request);
+    SendMenuRequest(target, target->rect().center(), event->modifiers());
     return true;
+}
+
+void GiveKeyboardMenuToWindow(QWidget* field)
+{
+    new KeyboardMenuToWindow(field);
 }
 
 } // namespace widgets

@@ -18,4 +18,10 @@ bool IsContextMenuKey(const QKeyEvent* event);
 // itself: its menu is then open, and the key sends nothing more.
 bool OpenContextMenuByKey(QWidget* window, const QKeyEvent* event);
 
+// A text field whose editing menu a right click opens, while a menu asked for
+// from the keyboard (Shift+F10, the Menu key) is its window's, as from any
+// other control: such a request is sent on to the window, at the field's
+// centre, and the field's own menu does not open. Lasts as long as field.
+void GiveKeyboardMenuToWindow(QWidget* field);
+
 } // namespace widgets

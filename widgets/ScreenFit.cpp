@@ -13,12 +13,23 @@ namespace widgets {
 
 namespace {
 
+// outer's top left moved as little as possible to lie within area: as far
+// right and down as it was, but whole on the screen; a window larger than the
+// area keeps its top left corner in it.
+QPoint PlaceWithin(const QRect& outer, const QRect& area)
+{
+    const int x = std::max(std::min(outer.x(), area.right() + 1 - outer.width()), area.left());
+    const int y = std::max(std::min(outer.y(), area.bottom() + 1 - outer.height()), area.top());
+    return {x, y};
+}
+
 // Fits its window at the first showing, then goes.
 class FirstShowFit final : public QObject {
 public:
-    explicit FirstShowFit(QWidget* window)
+    FirstShowFit(QWidget* window, bool overOwner)
         : QObject(window)
         , window_(window)
+        , overOwner_(overOwner)
     {
         window->installEventFilter(this);
     }
@@ -28,7 +39,10 @@ protected:
     {
         if (object == window_ && event->type() == QEvent::Show) {
             window_->removeEventFilter(this);
-            Fit();
+            if (overOwner_)
+                FitOver();
+            else
+                Fit();
             deleteLater();
         }
         return false;
@@ -50,21 +64,39 @@ private:
         const QRect area = screen->availableGeometry();
         if (area.contains(outer))
             return;
-        // As far right and down as designed, but whole on the screen; a
-        // window larger than the area keeps its top left corner in it.
-        const int x = std::max(std::min(outer.x(), area.right() + 1 - outer.width()), area.left());
-        const int y = std::max(std::min(outer.y(), area.bottom() + 1 - outer.height()), area.top());
-        window_->move(x, y);
+        window_->move(PlaceWithin(outer, area));
+    }
+
+    void FitOver()
+    {
+        QWidget* owner = window_->parentWidget() ? window_->parentWidget()->window() : nullptr;
+        QScreen* screen = owner ? owner->screen() : window_->screen();
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
+        // The frame, where it is known already, takes its share of the area.
+        const QSize frame = window_->frameGeometry().size() - window_->geometry().size();
+        window_->resize(window_->size().boundedTo(area.size() - frame).expandedTo(window_->minimumSize()));
+        const QSize outerSize = window_->size() + frame;
+        const QPoint centre = owner ? owner->frameGeometry().center() : area.center();
+        const QRect outer(centre - QPoint(outerSize.width() / 2, outerSize.height() / 2), outerSize);
+        window_->move(PlaceWithin(outer, area));
     }
 
     QWidget* window_;
+    bool overOwner_;
 };
 
 } // namespace
 
 void KeepOnScreen(QWidget* window)
 {
-    new FirstShowFit(window);
+    new FirstShowFit(window, false);
+}
+
+void FitOverOwner(QWidget* window)
+{
+    new FirstShowFit(window, true);
 }
 
 } // namespace widgets

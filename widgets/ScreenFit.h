@@ -13,4 +13,11 @@ namespace widgets {
 // window that fits where it was designed stays there.
 void KeepOnScreen(QWidget* window);
 
+// For a window with no designed place (a top-level child of its owner, the
+// learning overview): call once, after its resize() to the size it would
+// like. When it is first shown (before it appears), it is shrunk to the
+// available area of its owner's screen, no smaller than its minimum size,
+// centred over its owner, and moved, if need be, to lie within that area.
+void FitOverOwner(QWidget* window);
+
 } // namespace widgets

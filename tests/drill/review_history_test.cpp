@@ -243,3 +243,33 @@ TEST(LearningDayTest, DaysStartAtFourLocalTimeAndPrintAsCzechDates)
     EXPECT_EQ(drill::DayText(drill::LearningDay(before, 3600)), "15. 12. 2026");
     EXPECT_EQ(drill::DayText(0), "1. 1. 1970");
 }
+
+// The next review's day, said as it is true on the clock: between midnight
+// and 04:00 the learning day of the date has not begun yet.
+TEST(LearningDayTest, TheNextDayIsSaidAsTheClockReadsIt)
+{
+    const std::int64_t monday = drill::LearningDay(FixedClock(kMonday), kMonday); // 14. 12. 2026
+    constexpr std::int64_t kHour = 3600;
+    const std::int64_t mondayLate = kMonday + 12 * kHour + kHour / 2;   // 23:30 on 14. 12.
+    const std::int64_t tuesdayEarly = kMonday + 16 * kHour + kHour / 2; // 03:30 on 15. 12.
+    const std::int64_t tuesdayAtFour = kMonday + 17 * kHour;            // 04:00 on 15. 12.
+    const struct {
+        const char* what;
+        std::int64_t now;
+        std::int64_t day;
+        const char* text;
+    } cases[] = {
+        {"today's, begun", kMonday, monday, "dnes"},
+        {"tomorrow's", kMonday, monday + 1, "zítra"},
+        {"tomorrow's, late in the evening", mondayLate, monday + 1, "zítra"},
+        {"a later one", kMonday, monday + 2, "16. 12. 2026"},
+        {"the date's own, before 4:00", tuesdayEarly, monday + 1, "dnes od 4:00"},
+        {"the next date's, before 4:00", tuesdayEarly, monday + 2, "zítra"},
+        {"two dates on, before 4:00", tuesdayEarly, monday + 3, "17. 12. 2026"},
+        {"the date's own, at 4:00", tuesdayAtFour, monday + 1, "dnes"},
+        {"the next date's, at 4:00", tuesdayAtFour, monday + 2, "zítra"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(drill::NextDayText(c.day, FixedClock(c.now)), c.text) << c.what;
+    EXPECT_EQ(drill::DayStartText(), "4:00");
+}

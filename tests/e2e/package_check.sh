@@ -25,6 +25,8 @@ for file in usr/share/doc/lexidril/copyright usr/share/doc/lexidril/changelog.gz
 done
 # The learning overview's module draws with Qt Charts: the package must pull it in.
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6charts6' || { echo "FAILED: no dependency on libqt6charts6" >&2; exit 1; }
+# Qt's own dialogs and menus speak Czech from Qt's translations.
+dpkg-deb -f "$deb" Depends | grep -q 'qt6-translations-l10n' || { echo "FAILED: no dependency on qt6-translations-l10n" >&2; exit 1; }
 # Errors and warnings fail; the informational tags are shown.
 lintian --fail-on error,warning --display-info "$deb"
 echo "PASSED: $(basename "$deb")"

@@ -441,6 +441,26 @@ TEST(Kvtml, BrokenOrOtherDocumentsAreRefused)
     }
 }
 
+// The reader's own English goes to standard error; the user reads Czech.
+TEST(Kvtml, ADamagedDocumentIsExplainedInCzechWithItsLine)
+{
+    const struct {
+        const char* document;
+        const char* message;
+    } cases[] = {
+        {"<kvtml version=\"2.0\">\n<entries>", "Soubor KVTML je poškozený (řádek 2: soubor předčasně končí)."},
+        {"<kvtml version=\"2.0\">\n\n<entries></kvtml>", "Soubor KVTML je poškozený (řádek 3: chybný zápis XML)."},
+    };
+    for (const auto& c : cases) {
+        try {
+            exchange::ReadKvtml(c.document);
+            ADD_FAILURE() << "read: " << c.document;
+        } catch (const exchange::FormatError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
 // --- Writing lessons -------------------------------------------------------
 
 TEST(ImportWriting, NewLessonsTakeTheNextFreeNumbersAndReplaceNothing)

@@ -769,12 +769,22 @@ TEST_F(MainWindowTest, ContextMenuOpensByRightClickAndKeysOnceItHoldsACommand)
         EXPECT_TRUE(menu->isVisible());
         menu->hide();
     }
-    // Over the course box's text, its own editing menu comes instead.
-    form->CB1->lineEdit()->setFocus();
-    testsupport::PressKey(form->CB1->lineEdit(), Qt::Key_F10, Qt::ShiftModifier);
-    EXPECT_FALSE(menu->isVisible());
-    if (QWidget* popup = QApplication::activePopupWidget())
+    // From the keyboard, the course box and the lesson boxes open the
+    // window's menu too; a right click over their text, their editing menu.
+    form->RG1->button(1)->click();
+    for (QLineEdit* field : {form->CB1->lineEdit(), form->ELe1->edit(), form->Ele2->edit()}) {
+        SCOPED_TRACE(field->parentWidget()->objectName().toStdString());
+        field->setFocus();
+        testsupport::PressKey(field, Qt::Key_F10, Qt::ShiftModifier);
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), menu);
+        menu->hide();
+        QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, field->mapTo(form.get(), field->rect().center()));
+        QWidget* popup = QApplication::activePopupWidget();
+        EXPECT_FALSE(menu->isVisible());
+        ASSERT_NE(popup, nullptr);
         popup->close();
+    }
     command->setVisible(false);
     rightClick();
     EXPECT_FALSE(menu->isVisible());

@@ -7,6 +7,7 @@
 #include "support/FormFixture.h"
 #include "widgets/Controls.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QChartView>
 #include <QComboBox>
@@ -118,7 +119,7 @@ TEST_F(ProgressTest, ADrillIsRememberedOnTheFollowingDays)
     shown.clear();
     TypeO();
     EXPECT_EQ(Messages(widgets::DialogKind::Message),
-        std::vector<QString>{QStringLiteral("Dnes není nic k opakování. Další opakování: 16. 12. 2026.")});
+        std::vector<QString>{QStringLiteral("Dnes není nic k opakování. Další opakování: zítra.")});
 
     clock.Advance(2 * kDay);
     OpenMenu();
@@ -136,8 +137,7 @@ TEST_F(ProgressTest, ADrillIsRememberedOnTheFollowingDays)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Přehled učení – kurz"));
     EXPECT_EQ(overview->Overview().seen, 10);
     EXPECT_EQ(overview->Overview().dueToday, 10);
-    EXPECT_TRUE(
-        window->findChild<QLabel*>(QStringLiteral("figures"))->text().contains(QStringLiteral("Na řadě dnes: 10")));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("dueToday"))->text(), QStringLiteral("Na řadě dnes: 10"));
     const auto* lessons = window->findChild<QTableWidget*>(QStringLiteral("lessons"));
     ASSERT_EQ(lessons->rowCount(), 1);
     EXPECT_EQ(lessons->item(0, 0)->text(), QStringLiteral("1"));
@@ -145,6 +145,67 @@ TEST_F(ProgressTest, ADrillIsRememberedOnTheFollowingDays)
     EXPECT_EQ(lessons->item(0, 3)->text(), QStringLiteral("10"));
     EXPECT_NE(window->findChild<QChartView*>(QStringLiteral("dueChart"))->chart(), nullptr);
     EXPECT_EQ(window->findChild<QChartView*>(QStringLiteral("answerChart"))->chart()->series().size(), 2);
+}
+
+// Every figure of the overview is a text a screen reader reads, each chart
+// is described in words, all dated by the learning day that the window
+// names; Tab reaches them in reading order, and Escape closes the window.
+TEST_F(ProgressTest, TheOverviewReadsAsTextAndWorksByKeyboard)
+{
+    StartWithCourse();
+    fs::create_directories(File("kurz/.lexidril"));
+    // Answers of 1, 13 and 14 December (the clock's learning day).
+    WriteFile(File("kurz/.lexidril/reviews-other.tsv"),
+        "2026-12-01T09:00:00Z\tslo\ten\t3\tw4\tc4\n"
+        "2026-12-13T09:00:00Z\tslo\ten\t3\tw3\tc3\n"
+        "2026-12-14T09:00:00Z\tslo\ten\t3\tw1\tc1\n"
+        "2026-12-14T09:00:05Z\tslo\ten\t1\tw2\tc2\n");
+    // 03:30 on 15 December: still the learning day of the 14th.
+    clock.Set(kMonday + 16 * 3600 + 1800);
+    form->OverviewAction()->trigger();
+    QWidget* window = form->ProgressView()->Window();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto text = [&](const char* name) { return window->findChild<QLabel*>(QLatin1String(name))->text(); };
+    EXPECT_EQ(text("learningDay"), QStringLiteral("Den učení: 14. 12. 2026 (den začíná ve 4:00)"));
+    EXPECT_EQ(text("seen"), QStringLiteral("Viděné karty: 4"));
+    EXPECT_EQ(text("forgottenWeek"), QStringLiteral("Zapomenuté za posledních 7 dní: 1"));
+    const auto* dueChart = window->findChild<QChartView*>(QStringLiteral("dueChart"));
+    EXPECT_TRUE(dueChart->chart()->title().contains(QStringLiteral("od 14. 12. 2026")));
+
+    // What a screen reader is given.
+    const auto reader = [](QWidget* widget, QAccessible::Text kind) {
+        return QAccessible::queryAccessibleInterface(widget)->text(kind);
+    };
+    EXPECT_EQ(reader(window->findChild<QLabel*>(QStringLiteral("dueToday")), QAccessible::Name),
+        QStringLiteral("Na řadě dnes: 1"));
+    EXPECT_EQ(reader(window->findChild<QChartView*>(QStringLiteral("dueChart")), QAccessible::Description),
+        QStringLiteral("Na řadě v příštích 30 dnech: dnes 1, zítra 2, 16. 12. 1, ostatní dny nic."));
+    EXPECT_EQ(reader(window->findChild<QChartView*>(QStringLiteral("answerChart")), QAccessible::Description),
+        QStringLiteral("Odpovědi za posledních 30 dní: dnes zapamatováno 1, zapomenuto 1 (50 %); "
+                       "včera zapamatováno 1, zapomenuto 0 (100 %); "
+                       "1. 12. zapamatováno 1, zapomenuto 0 (100 %); ostatní dny žádné."));
+
+    // Tab in reading order, round to the first again.
+    const QStringList order{QStringLiteral("learningDay"), QStringLiteral("seen"), QStringLiteral("dueToday"),
+        QStringLiteral("dueNextWeek"), QStringLiteral("known"), QStringLiteral("forgottenWeek"),
+        QStringLiteral("dueChart"), QStringLiteral("answerChart"), QStringLiteral("lessons"),
+        QStringLiteral("learningDay")};
+    window->findChild<QWidget*>(order[0])->setFocus();
+    QStringList reached{window->focusWidget()->objectName()};
+    for (int i = 1; i < order.size(); ++i) {
+        testsupport::PressKey(window->focusWidget(), Qt::Key_Tab);
+        reached << window->focusWidget()->objectName();
+    }
+    EXPECT_EQ(reached, order);
+
+    // Escape closes it from any part, the lessons' table too.
+    for (const char* part : {"learningDay", "dueChart", "lessons"}) {
+        SCOPED_TRACE(part);
+        form->OverviewAction()->trigger();
+        window->findChild<QWidget*>(QLatin1String(part))->setFocus();
+        testsupport::PressKey(window->focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible());
+    }
 }
 
 // The overview's window is a module of its own; one that is missing or is

@@ -2,6 +2,7 @@
 // The dialog seam: answers given in advance for every kind of dialog, and the
 // real dialogs (a message box with a long path and where it stands, the text
 // and file dialogs).
+#include "widgets/Application.h"
 #include "widgets/Dialogs.h"
 #include "support/GuiHelpers.h"
 
@@ -12,13 +13,19 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
+#include <QTranslator>
+#include <QTreeView>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -165,6 +172,42 @@ TEST(RealDialogs, OpenFileDialogGivesTheChosenFile)
     EXPECT_EQ(widgets::AskOpenFileName(QStringLiteral("Importovat"), folder, QStringLiteral("KVTML (*.kvtml)")),
         folder + QStringLiteral("/a.kvtml"));
     EXPECT_EQ(accept, QStringLiteral("Otevřít"));
+}
+
+// What Qt writes itself in its file dialog (the columns, the buttons' tips)
+// and in a text field's editing menu is Czech with Qt's translations, which
+// the program installs at start as this test does.
+TEST(RealDialogs, QtsOwnTextsAreCzechWithItsTranslations)
+{
+    ASSERT_TRUE(widgets::InstallQtCzech(*qApp));
+    testsupport::TempDir dir;
+    QStringList columns;
+    QString back;
+    QString newFolder;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const QAbstractItemModel* files = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))->model();
+        for (int column = 0; column < files->columnCount(); ++column)
+            columns << files->headerData(column, Qt::Horizontal).toString();
+        back = dialog->findChild<QToolButton*>(QStringLiteral("backButton"))->toolTip();
+        newFolder = dialog->findChild<QToolButton*>(QStringLiteral("newFolderButton"))->toolTip();
+        dialog->reject();
+    });
+    widgets::AskOpenFileName(QStringLiteral("Importovat"), QString::fromStdString(dir.path()), QString());
+    QLineEdit field;
+    const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+    const QString undo = menu->actions().value(0)->text();
+    for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    EXPECT_EQ(columns,
+        (QStringList{QStringLiteral("Název"), QStringLiteral("Velikost"), QStringLiteral("Typ"),
+            QStringLiteral("Datum změny")}));
+    EXPECT_EQ(back, QStringLiteral("Zpět"));
+    EXPECT_EQ(newFolder, QStringLiteral("Vytvořit novou složku"));
+    EXPECT_TRUE(undo.startsWith(QStringLiteral("&Zpět"))) << undo.toStdString();
 }
 
 TEST(MessageBox, StandsOverItsWindowWhenNoWindowIsActive)
