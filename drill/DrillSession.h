@@ -100,13 +100,15 @@ public:
     // the next drill.
     std::optional<storage::StorageError> TakeRecordingFailure();
 
-    // Shows the current item with its answer hidden: question by direction,
-    // answer empty, button-face colour, counters, next button disabled.
+    // Shows the current item with its answer hidden: its question side (as
+    // the row is asked while the language choice is direction), answer
+    // empty, button-face colour, counters, next button disabled.
     void ShowItem(Direction direction);
 
-    // First call on a shown item reveals the answer (the side opposite to the
-    // direction given now); each later call toggles the item's repeat mark and
-    // the colour with it (set: yellow, cleared: button face). With no current
+    // First call on a shown item reveals the answer (its answer side, as the
+    // row is asked while the language choice is direction now); each later
+    // call toggles the item's repeat mark and the colour with it (set:
+    // yellow, cleared: button face). With no current
     // item the answer is empty and later calls only toggle the colour.
     // Enables the next button.
     void RevealOrMark(Direction direction);
