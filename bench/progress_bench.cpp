@@ -4,9 +4,12 @@
 //   replaying every log and counting the due cards of the course (what the
 //   context menu does to show its count), against the floor of reading the
 //   same log bytes and splitting them into lines and fields;
-//   recording one answer (one append to the log; the pass-end fsync apart).
+//   recording one answer (one append to the log; the pass-end fsync apart);
+//   "o": the daily review chosen (the due cards of both directions and the
+//   day's new items) and its first card shown by the drill's session.
 #include "bench/ProgressCourse.h"
 #include "drill/DailyReview.h"
+#include "drill/DrillSession.h"
 #include "drill/ReviewHistory.h"
 #include "drill/ReviewRecorder.h"
 #include "storage/ReviewLog.h"
@@ -67,13 +70,32 @@ void BM_ReplayAndCountDue(benchmark::State& state)
     for (auto _ : state) {
         const drill::ReviewHistory history = drill::ReviewHistory::Load(Course().course(), clock);
         const auto lessons = drill::ReadCourseLessons(Course().course(), true, true);
-        due = drill::ChooseReview(history, lessons, drill::Direction::Czech).due;
+        due = drill::CountDailyReview(history, lessons, history.Today(), drill::kDefaultNewItems).due;
         benchmark::DoNotOptimize(due);
     }
     state.counters["due"] = due;
     state.counters["answers"] = benchsupport::kProgressAnswers;
 }
 BENCHMARK(BM_ReplayAndCountDue)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DailyReviewFirstCard(benchmark::State& state)
+{
+    const benchsupport::ProgressClock clock;
+    drill::RandomEngine random(1);
+    drill::DrillSession session(random);
+    std::size_t cards = 0;
+    for (auto _ : state) {
+        const drill::ReviewHistory history = drill::ReviewHistory::Load(Course().course(), clock);
+        const auto lessons = drill::ReadCourseLessons(Course().course(), true, true);
+        const drill::ReviewChoice choice = drill::ChooseDailyReview(history, lessons, history.Today(),
+            drill::kDefaultNewItems, drill::Direction::Czech);
+        session.BuildPool(choice.items, drill::Direction::Czech);
+        cards = choice.items.size();
+        benchmark::DoNotOptimize(session.Question());
+    }
+    state.counters["cards"] = static_cast<double>(cards);
+}
+BENCHMARK(BM_DailyReviewFirstCard)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RecordOneAnswer(benchmark::State& state)
 {

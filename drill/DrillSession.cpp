@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "drill/DrillSession.h"
 
+#include "drill/Fsrs.h"
+#include "drill/SiblingAnswers.h"
 #include "storage/CourseFolders.h"
 #include "storage/LessonFiles.h"
 #include "storage/PathLookup.h"
 #include "storage/StorageError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -37,29 +40,69 @@ void DrillSession::BuildPool(const std::vector<PoolItem>& items, Direction direc
 void DrillSession::StartDrill()
 {
     firstPass_ = true;
-    answered_.assign(static_cast<std::size_t>(pool_.RowCount()), 0);
+    answered_.assign(static_cast<std::size_t>(pool_.RowCount()), RowState{});
     failure_.reset();
     failureTaken_ = false;
 }
 
+namespace {
+
+// The grade a typed outcome gives, and the most a grade given with it may be.
+int TypedGrade(TypedOutcome outcome)
+{
+    switch (outcome) {
+    case TypedOutcome::Right:
+        return fsrs::kGood;
+    case TypedOutcome::Nearly:
+        return fsrs::kHard;
+    case TypedOutcome::Wrong:
+        return fsrs::kAgain;
+    }
+    return fsrs::kAgain;
+}
+int TypedBound(TypedOutcome outcome)
+{
+    return outcome == TypedOutcome::Right ? fsrs::kEasy : TypedGrade(outcome);
+}
+
+} // namespace
+
+DrillSession::RowState* DrillSession::StateOf(std::int32_t r)
+{
+    if (!firstPass_ || r < 1 || static_cast<std::size_t>(r) > answered_.size())
+        return nullptr;
+    return &answered_[static_cast<std::size_t>(r - 1)];
+}
+
+const DrillSession::RowState* DrillSession::StateOf(std::int32_t r) const
+{
+    return const_cast<DrillSession*>(this)->StateOf(r);
+}
+
 int DrillSession::GradeOf(std::int32_t r) const
 {
-    // Marked is forgotten, whatever was typed; a typed answer counts as it
-    // was checked first (a wrong one unmarked again stays forgotten).
+    // Marked is forgotten, whatever was typed or given; a typed answer counts
+    // as it was checked first (a wrong one unmarked again stays forgotten).
     if (pool_.Row(r).marked)
-        return 1;
-    const std::optional<TypedOutcome> typed = TypedOutcomeAt(r);
-    if (!typed)
-        return 3;
-    switch (*typed) {
-    case TypedOutcome::Right:
-        return 3;
-    case TypedOutcome::Nearly:
-        return 2;
-    case TypedOutcome::Wrong:
-        return 1;
+        return fsrs::kAgain;
+    const RowState* state = StateOf(r);
+    if (state == nullptr)
+        return fsrs::kGood;
+    int grade = fsrs::kGood;
+    int bound = fsrs::kEasy;
+    if (state->typed != 0) {
+        const auto outcome = static_cast<TypedOutcome>(state->typed - 1);
+        grade = TypedGrade(outcome);
+        bound = TypedBound(outcome);
     }
-    return 1;
+    if (state->grade >= kHinted) {
+        bound = std::min(bound, fsrs::kHard);
+        if (state->grade > kHinted)
+            grade = state->grade - kHinted;
+    } else if (state->grade != 0) {
+        grade = state->grade;
+    }
+    return std::min(grade, bound);
 }
 
 template <class Call> void DrillSession::UseSink(Call call)
@@ -76,15 +119,13 @@ template <class Call> void DrillSession::UseSink(Call call)
 
 void DrillSession::RecordRow(std::int32_t r)
 {
-    if (!firstPass_ || r < 1 || static_cast<std::size_t>(r) > answered_.size())
+    RowState* state = StateOf(r);
+    if (state == nullptr || !state->revealed || state->recorded)
         return;
-    std::uint8_t& state = answered_[static_cast<std::size_t>(r - 1)];
-    if ((state & kRevealed) == 0 || (state & kRecorded) != 0)
-        return;
-    state |= kRecorded;
+    state->recorded = 1;
     const PoolRow row = pool_.Row(r);
-    const drill::Answer answer{row.kind, (state & kAskedEnglish) ? Direction::English : Direction::Czech, GradeOf(r),
-        row.english, row.czech};
+    const drill::Answer answer{row.kind, Direction::OfEnglishAsked(state->askedEnglish != 0), GradeOf(r), row.english,
+        row.czech};
     UseSink([&](AnswerSink& sink) { sink.Record(answer); });
 }
 
@@ -114,15 +155,23 @@ std::optional<storage::StorageError> DrillSession::TakeRecordingFailure()
     return std::exchange(failure_, std::nullopt);
 }
 
+Direction DrillSession::AskedAs(Direction language) const
+{
+    const std::optional<PoolRow> item = pool_.CurrentItem();
+    return item ? item->AskedAs(language) : language;
+}
+
 void DrillSession::ShowItem(Direction direction)
 {
     highlighted_ = false;
     FRevealed = 0;
     checked_.reset();
     typed_.clear();
+    hint_.clear();
     const std::optional<PoolRow> item = pool_.CurrentItem();
-    question_ = item ? (direction == Direction::Czech ? item->czech : item->english) : std::string_view();
+    question_ = item ? AskedAs(direction).QuestionOf(item->english, item->czech) : std::string_view();
     answer_.clear();
+    cardAnswer_.clear();
     countText_ = std::to_string(pool_.Count());
     positionText_ = std::to_string(pool_.Current());
     nextEnabled_ = false;
@@ -132,8 +181,10 @@ void DrillSession::RevealOrMark(Direction direction)
 {
     const std::optional<PoolRow> item = pool_.CurrentItem();
     if (FRevealed == 0) {
-        answer_ = item ? (direction == Direction::Czech ? item->english : item->czech) : std::string_view();
-        NoteReveal(direction);
+        const Direction asked = AskedAs(direction);
+        answer_ = item ? asked.AnswerOf(item->english, item->czech) : std::string_view();
+        cardAnswer_ = answer_;
+        NoteReveal(asked);
     } else if (item) {
         highlighted_ = !item->marked;
         pool_.SetMark(pool_.CurrentRow(), highlighted_);
@@ -145,51 +196,100 @@ void DrillSession::RevealOrMark(Direction direction)
     nextEnabled_ = true;
 }
 
-void DrillSession::CheckTyped(const std::string& typed, Direction direction)
+void DrillSession::CheckTyped(const std::string& typed, Direction direction, const SiblingAnswers* siblings)
 {
     if (FRevealed != 0)
         return;
     const std::optional<PoolRow> item = pool_.CurrentItem();
-    answer_ = item ? (direction == Direction::Czech ? item->english : item->czech) : std::string_view();
+    const Direction asked = AskedAs(direction);
+    answer_ = item ? asked.AnswerOf(item->english, item->czech) : std::string_view();
+    cardAnswer_ = answer_;
     typed_ = typed;
     checked_ = CheckAnswer(answer_, typed_);
+    if (item && siblings != nullptr && checked_->outcome != TypedOutcome::Right) {
+        // TypedOutcome runs from the best to the worst.
+        for (const std::string_view other : siblings->AnswersTo(asked, asked.QuestionOf(item->english, item->czech))) {
+            if (other == cardAnswer_)
+                continue;
+            AnswerCheck check = CheckAnswer(other, typed_);
+            if (check.outcome < checked_->outcome) {
+                checked_ = std::move(check);
+                answer_ = other;
+                if (checked_->outcome == TypedOutcome::Right)
+                    break;
+            }
+        }
+    }
     if (item) {
         const std::int32_t row = pool_.CurrentRow();
         if (checked_->outcome == TypedOutcome::Wrong) {
             pool_.SetMark(row, true);
             highlighted_ = true;
         }
-        if (firstPass_ && static_cast<std::size_t>(row) <= answered_.size()) {
-            std::uint8_t& state = answered_[static_cast<std::size_t>(row - 1)];
-            if ((state & kTyped) == 0)
-                state |= kTyped | static_cast<std::uint8_t>(static_cast<int>(checked_->outcome) << kOutcomeShift);
-        }
-        NoteReveal(direction);
+        if (RowState* state = StateOf(row); state != nullptr && state->typed == 0)
+            state->typed = static_cast<std::uint8_t>(static_cast<int>(checked_->outcome) + 1) & 3u;
+        NoteReveal(asked);
     }
     FRevealed = 1;
     nextEnabled_ = true;
 }
 
+bool DrillSession::Grade(int grade, Direction direction)
+{
+    if (FRevealed == 0 || !nextEnabled_ || grade < fsrs::kAgain || grade > fsrs::kEasy)
+        return false;
+    const std::int32_t row = pool_.CurrentRow();
+    if (row == 0)
+        return false;
+    int recorded = grade;
+    pool_.SetMark(row, false);
+    if (RowState* state = StateOf(row)) {
+        state->grade = static_cast<std::uint8_t>(
+                           state->grade >= kHinted ? kHinted + std::min(grade, fsrs::kHard) : grade)
+            & 7u;
+        recorded = GradeOf(row);
+    }
+    // The repeat pass asks again what the log has as forgotten.
+    const bool again = recorded == fsrs::kAgain;
+    pool_.SetMark(row, again);
+    highlighted_ = again;
+    return NextItem(direction);
+}
+
+void DrillSession::Hint(Direction direction)
+{
+    const std::optional<PoolRow> item = pool_.CurrentItem();
+    if (FRevealed != 0 || !item)
+        return;
+    const std::string_view answer = AskedAs(direction).AnswerOf(item->english, item->czech);
+    std::size_t shown = hint_.size();
+    while (shown < answer.size() && answer[shown] == ' ')
+        ++shown;
+    shown = std::min(shown + 1, answer.size());
+    hint_.assign(answer.substr(0, shown));
+    if (RowState* state = StateOf(pool_.CurrentRow()); state != nullptr && state->grade < kHinted)
+        state->grade = static_cast<std::uint8_t>(
+                           state->grade == 0 ? kHinted : kHinted + std::min<int>(state->grade, fsrs::kHard))
+            & 7u;
+}
+
 void DrillSession::NoteReveal(Direction direction)
 {
-    const std::int32_t row = pool_.CurrentRow();
-    if (!firstPass_ || row < 1 || static_cast<std::size_t>(row) > answered_.size())
-        return;
-    std::uint8_t& state = answered_[static_cast<std::size_t>(row - 1)];
-    // An item revealed again after a step back keeps the language of its
+    // An item revealed again after a step back keeps the direction of its
     // first reveal.
-    if ((state & kRevealed) == 0)
-        state |= kRevealed | (direction == Direction::English ? kAskedEnglish : 0);
+    RowState* state = StateOf(pool_.CurrentRow());
+    if (state == nullptr || state->revealed)
+        return;
+    state->revealed = 1;
+    state->askedEnglish = direction.EnglishAsked() ? 1 : 0;
 }
 
 std::optional<TypedOutcome> DrillSession::TypedOutcomeAt(std::int32_t r) const
 {
-    if (!firstPass_ || r < 1 || r > static_cast<std::int32_t>(answered_.size()))
+    const RowState* state = StateOf(r);
+    if (state == nullptr || state->typed == 0)
         return std::nullopt;
-    const std::uint8_t state = answered_[static_cast<std::size_t>(r - 1)];
-    if ((state & kTyped) == 0)
-        return std::nullopt;
-    return static_cast<TypedOutcome>(state >> kOutcomeShift);
+    return static_cast<TypedOutcome>(state->typed - 1);
 }
 
 bool DrillSession::NextItem(Direction direction)

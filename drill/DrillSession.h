@@ -5,6 +5,7 @@
 //
 // Texts are the lesson files' bytes (Windows-1250) as they stand.
 #include "drill/AnswerCheck.h"
+#include "drill/Direction.h"
 #include "drill/QuestionPool.h"
 #include "storage/StorageError.h"
 
@@ -15,18 +16,14 @@
 
 namespace drill {
 
-// The language of the question: the index of the main window's RG3.
-enum class Direction {
-    Czech = 0,  // "Česky": the question is the Czech text, the answer the English
-    English = 1 // "Anglicky": the question is the English text, the answer the Czech
-};
+class SiblingAnswers;
 
 // One recorded answer: an item's first answer in a drill's first pass.
 // Texts are the lesson bytes of the item.
 struct Answer {
     storage::LessonKind kind = storage::LessonKind::Words;
-    Direction direction = Direction::Czech; // the language asked when the answer was revealed
-    int grade = 3;                          // 1 "Again" (marked), 3 "Good" (remembered)
+    Direction direction = Direction::Czech; // how the card was asked when its answer was revealed
+    int grade = 3;                          // 1 Znovu, 2 Těžké, 3 Dobré, 4 Snadné (fsrs::kAgain ...)
     std::string_view english;
     std::string_view czech;
 };
@@ -43,30 +40,37 @@ public:
 
 // The flash-card window's state machine over a QuestionPool: what the question
 // line, the answer line, its colour, the counters and the next button show.
-// The window calls one action per event and then renders the getters; the
-// direction is passed in on every call, so RG3 is read afresh each time.
+// The window calls one action per event and then renders the getters. Each
+// call is passed the drill's language choice as it stands (RG3), so a change
+// of the choice applies from the next showing or revealing; a row with a
+// direction of its own (the daily review's cards) is asked that way
+// whatever the choice (PoolRow::AskedAs).
 //
-//   "Test"                        BuildPool(options, direction)
-//   answer line click, space, o   RevealOrMark(direction)
-//   next button, right arrow, d   if (NextItem(direction)) hide the window
-//   previous button, left, p      PrevItem(direction)
+//   "Test"                        BuildPool(options, language)
+//   answer line click, space, o   RevealOrMark(language)
+//   next button, right arrow, d   if (NextItem(language)) hide the window
+//   previous button, left, p      PrevItem(language)
 //   speak button                  speak SpeechText() unless it is empty
+//   keys 1 to 4                   if (Grade(grade, language)) hide the window
+//   Ctrl+H                        Hint(language) while the answer is hidden
 //
-//   typed answers, Enter          CheckTyped(typed, direction) while the answer is hidden
+//   typed answers, Enter          CheckTyped(typed, language, siblings) while the answer is hidden
 //
 //   context menu                  SaveMarkedAsLessons(course, counts), while CanSaveMarked()
 //
-// NextItem does nothing while NextEnabled() is false, so keys may call it
-// unconditionally.
+// NextItem and Grade do nothing while NextEnabled() is false, so keys may
+// call them unconditionally.
 //
 // Answers of the first pass go to the answer sink, if one is set: an item
 // counts once its answer was revealed, and its grade is fixed when the user
 // steps forward from it, when the pass ends, or when the drill is left
-// (EndDrill), whichever comes first: 1 when it is marked then; else, when
-// it was typed, 3 right, 2 nearly right, 1 wrong; else 3. A step back leaves
-// it open. Repeat passes record nothing, nor does an item
-// never revealed. A sink that fails does not stop the drill: the first
-// failure of a drill waits in TakeRecordingFailure for the window to report.
+// (EndDrill), whichever comes first: 1 when it is marked then; else the
+// grade given with Grade, if any; else, when it was typed, 3 right, 2
+// nearly right, 1 wrong; else 3. A typed answer also bounds a grade given
+// (nearly right at most 2, wrong 1), and so does a hint (at most 2). A step
+// back leaves it open. Repeat passes record nothing, nor does an item never
+// revealed. A sink that fails does not stop the drill: the first failure of
+// a drill waits in TakeRecordingFailure for the window to report.
 //
 // The lessons SaveMarkedAsLessons wrote: their numbers, 0 for a kind of
 // which it wrote none.
@@ -83,7 +87,8 @@ public:
     // On StorageError nothing changes, neither the pool nor what is shown.
     // A drill under way is ended first (EndDrill).
     void BuildPool(const PoolOptions& options, Direction direction);
-    // The same over the given items, in their order (the daily review).
+    // The same over the given cards, the first pass in their order (the
+    // daily review).
     void BuildPool(const std::vector<PoolItem>& items, Direction direction);
 
     // The sink answers go to, or nullptr; not owned. Takes effect at once.
@@ -95,29 +100,50 @@ public:
     // the next drill.
     std::optional<storage::StorageError> TakeRecordingFailure();
 
-    // Shows the current item with its answer hidden: question by direction,
-    // answer empty, button-face colour, counters, next button disabled.
+    // Shows the current item with its answer hidden: its question side (as
+    // the row is asked while the language choice is direction), answer
+    // empty, button-face colour, counters, next button disabled.
     void ShowItem(Direction direction);
 
-    // First call on a shown item reveals the answer (the side opposite to the
-    // direction given now); each later call toggles the item's repeat mark and
-    // the colour with it (set: yellow, cleared: button face). With no current
+    // First call on a shown item reveals the answer (its answer side, as the
+    // row is asked while the language choice is direction now); each later
+    // call toggles the item's repeat mark and the colour with it (set:
+    // yellow, cleared: button face). With no current
     // item the answer is empty and later calls only toggle the colour.
     // Enables the next button.
     void RevealOrMark(Direction direction);
 
     // Typed answers: while the answer is hidden, checks typed (Windows-1250)
-    // against the answer side (by the direction given now, see CheckAnswer)
-    // and reveals it as RevealOrMark does. A wrong answer (an empty one too)
-    // sets the item's repeat mark and the yellow colour; right and nearly
-    // right leave the item unmarked. Later calls on the same showing do
-    // nothing: RevealOrMark then marks and unmarks as usual.
-    void CheckTyped(const std::string& typed, Direction direction);
+    // against the answer side (see CheckAnswer) and reveals it as
+    // RevealOrMark does. With siblings, the answer sides of the course's
+    // other items with the same question text count as well: the best
+    // outcome counts (the card's own answer first among equals), and Answer()
+    // is the answer it was checked against, CardAnswer() the card's own. A
+    // wrong answer (an empty one too) sets the item's repeat mark and the
+    // yellow colour; right and nearly right leave the item unmarked. Later
+    // calls on the same showing do nothing: RevealOrMark then marks and
+    // unmarks as usual.
+    void CheckTyped(const std::string& typed, Direction direction, const SiblingAnswers* siblings = nullptr);
 
     // The check of the answer on show, when it was revealed by CheckTyped;
     // nullopt otherwise. Typed() is what was typed (Windows-1250).
     const std::optional<AnswerCheck>& Checked() const { return checked_; }
     const std::string& Typed() const { return typed_; }
+
+    // The grades of a revealed card, as FSRS has them: 1 Znovu, 2 Těžké,
+    // 3 Dobré, 4 Snadné. The grade is kept for the log (within the bounds
+    // above); a card whose grade is then 1 gets the repeat mark (as
+    // RevealOrMark gives it) and the yellow colour, any other loses it; and
+    // the drill steps on as NextItem does (its result: the drill has ended). While the answer is hidden, with no
+    // current item, or with a grade outside 1..4, nothing happens (false).
+    bool Grade(int grade, Direction direction);
+
+    // While the answer is hidden: HintText() grows by the next letter of the
+    // answer side (with the spaces before it), up to the whole answer, and
+    // the card is graded at most 2. Otherwise, and with no current item,
+    // nothing happens. A new showing empties the hint.
+    void Hint(Direction direction);
+    const std::string& HintText() const { return hint_; }
 
     // How pool row r was first answered by typing during the first pass of
     // this drill: nullopt when it was not typed (revealed as a flash card,
@@ -138,9 +164,12 @@ public:
     // What the window shows.
     const std::string& Question() const { return question_; } // ST1
     const std::string& Answer() const { return answer_; }     // st2
-    bool AnswerHighlighted() const { return highlighted_; }   // st2 yellow, else button face
-    bool NextEnabled() const { return nextEnabled_; }         // BitBtn2
-    bool Revealed() const { return FRevealed != 0; }          // the answer of the item on show is out
+    // The answer side of the card on show once revealed; differs from
+    // Answer() only when a typed answer matched another item's.
+    const std::string& CardAnswer() const { return cardAnswer_; }
+    bool AnswerHighlighted() const { return highlighted_; } // st2 yellow, else button face
+    bool NextEnabled() const { return nextEnabled_; }       // BitBtn2
+    bool Revealed() const { return FRevealed != 0; }        // the answer of the item on show is out
     // Counters st3 (FCurrent) and st4 (the count); empty until the first ShowItem.
     const std::string& PositionText() const { return positionText_; }
     const std::string& CountText() const { return countText_; }
@@ -174,11 +203,12 @@ public:
     const QuestionPool& Pool() const { return pool_; }
 
 private:
-    // The grade of pool row r when its answer counts: marked 1; else its
-    // first typed outcome (right 3, nearly 2, wrong 1); else 3.
+    // The grade of pool row r when its answer counts (see above).
     int GradeOf(std::int32_t r) const;
-    // The item on show was revealed in the direction given (first pass).
+    // The item on show was revealed, asked as direction (first pass).
     void NoteReveal(Direction direction);
+    // How the item on show is asked while the language choice is language.
+    Direction AskedAs(Direction language) const;
     // Records row r unless it was recorded already or never revealed.
     void RecordRow(std::int32_t r);
     // Records every revealed row still open, then flushes the sink; the
@@ -196,6 +226,8 @@ private:
     bool highlighted_ = false;
     std::string question_;
     std::string answer_;
+    std::string cardAnswer_;
+    std::string hint_;
     std::string positionText_;
     std::string countText_;
     std::optional<AnswerCheck> checked_;
@@ -203,16 +235,22 @@ private:
 
     AnswerSink* sink_ = nullptr;
     bool firstPass_ = false;
-    // One byte for each row of the first pass (a drill may hold millions):
-    // kRevealed, kAskedEnglish (the language asked at the reveal), kRecorded,
-    // and its first typed outcome, if any, as kTyped plus the outcome's value
-    // shifted by kOutcomeShift.
-    static constexpr std::uint8_t kRevealed = 1;
-    static constexpr std::uint8_t kAskedEnglish = 2;
-    static constexpr std::uint8_t kRecorded = 4;
-    static constexpr std::uint8_t kTyped = 8;
-    static constexpr int kOutcomeShift = 4;
-    std::vector<std::uint8_t> answered_;
+    // One byte for each row of the first pass (a drill may hold millions).
+    struct RowState {
+        std::uint8_t revealed : 1 = 0;
+        std::uint8_t askedEnglish : 1 = 0; // how it was asked at the first reveal
+        std::uint8_t recorded : 1 = 0;
+        std::uint8_t typed : 2 = 0; // its first typed outcome + 1; 0: not typed
+        // 0 none; 1..4 the grade given; kHinted a hint and no grade;
+        // kHinted + 1, kHinted + 2 a hint and the grade 1 or 2 given.
+        std::uint8_t grade : 3 = 0;
+    };
+    static_assert(sizeof(RowState) == 1);
+    static constexpr std::uint8_t kHinted = 5;
+    // The row's state during the first pass; nullptr otherwise.
+    RowState* StateOf(std::int32_t r);
+    const RowState* StateOf(std::int32_t r) const;
+    std::vector<RowState> answered_;
     std::optional<storage::StorageError> failure_;
     bool failureTaken_ = false;
 };

@@ -114,7 +114,7 @@ void QuestionPool::BuildPool(const PoolOptions& options)
     for (const auto& [from, to] : phraseRows)
         std::fill(marks.begin() + static_cast<std::ptrdiff_t>(from), marks.begin() + static_cast<std::ptrdiff_t>(to),
             kPhrase);
-    TakeRows(std::move(texts), std::move(marks));
+    TakeRows(std::move(texts), std::move(marks), FirstPass::Shuffled);
 }
 
 void QuestionPool::BuildPool(const std::vector<PoolItem>& items)
@@ -124,19 +124,27 @@ void QuestionPool::BuildPool(const std::vector<PoolItem>& items)
     marks.reserve(items.size());
     for (const PoolItem& item : items) {
         texts.Append(item.english, item.czech);
-        marks.push_back(item.kind == storage::LessonKind::Phrases ? kPhrase : 0);
+        std::uint8_t flags = item.kind == storage::LessonKind::Phrases ? kPhrase : 0;
+        if (item.direction)
+            flags |= kOwnDirection | (item.direction->EnglishAsked() ? kEnglishAsked : 0);
+        marks.push_back(flags);
     }
-    TakeRows(std::move(texts), std::move(marks));
+    TakeRows(std::move(texts), std::move(marks), FirstPass::InOrder);
 }
 
-void QuestionPool::TakeRows(storage::ItemTable texts, std::vector<std::uint8_t> marks)
+void QuestionPool::TakeRows(storage::ItemTable texts, std::vector<std::uint8_t> marks, FirstPass firstPass)
 {
     if (texts.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         throw std::length_error("too many items for one drill");
     const auto count = static_cast<std::int32_t>(texts.size());
     std::vector<std::int32_t> order(texts.size() + 1);
     order[0] = count;
-    ShuffleRange(order.data(), count, random_);
+    if (firstPass == FirstPass::InOrder) {
+        for (std::int32_t i = 1; i <= count; ++i)
+            order[static_cast<std::size_t>(i)] = i;
+    } else {
+        ShuffleRange(order.data(), count, random_);
+    }
     texts_ = std::move(texts);
     marks_.swap(marks);
     marked_ = 0;
@@ -152,11 +160,12 @@ void QuestionPool::ShuffleOrder(std::int32_t count)
 bool QuestionPool::StartRepeatPass()
 {
     texts_.Retain([this](std::size_t i) { return (marks_[i] & kMarked) != 0; });
-    // The flags follow their rows; the kind stays, the mark goes.
+    // The flags follow their rows; the kind and the direction stay, the
+    // mark goes.
     std::size_t kept = 0;
     for (const std::uint8_t flags : marks_)
         if (flags & kMarked)
-            marks_[kept++] = flags & kPhrase;
+            marks_[kept++] = flags & static_cast<std::uint8_t>(~kMarked);
     marks_.resize(kept);
     marked_ = 0;
 
@@ -185,8 +194,12 @@ void QuestionPool::StepBack()
 PoolRow QuestionPool::Row(std::int32_t r) const
 {
     const std::size_t i = Index(r);
-    return PoolRow{texts_.English(i), texts_.Czech(i), (marks_[i] & kMarked) != 0,
-        (marks_[i] & kPhrase) ? storage::LessonKind::Phrases : storage::LessonKind::Words};
+    const std::uint8_t flags = marks_[i];
+    std::optional<Direction> direction;
+    if (flags & kOwnDirection)
+        direction = Direction::OfEnglishAsked((flags & kEnglishAsked) != 0);
+    return PoolRow{texts_.English(i), texts_.Czech(i), (flags & kMarked) != 0,
+        (flags & kPhrase) ? storage::LessonKind::Phrases : storage::LessonKind::Words, direction};
 }
 
 void QuestionPool::SetMark(std::int32_t r, bool marked)
@@ -205,7 +218,7 @@ std::vector<storage::Item> QuestionPool::MarkedItems(storage::LessonKind kind) c
     if (marked_ == 0)
         return items;
     for (std::size_t i = 0; i < marks_.size(); ++i)
-        if (marks_[i] == wanted)
+        if ((marks_[i] & (kMarked | kPhrase)) == wanted)
             items.push_back(storage::Item{std::string(texts_.English(i)), std::string(texts_.Czech(i))});
     return items;
 }

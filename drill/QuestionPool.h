@@ -4,6 +4,7 @@
 // window here: the flash-card state over it is DrillSession.
 //
 // Texts are the lesson files' bytes (Windows-1250) as they stand.
+#include "drill/Direction.h"
 #include "storage/LessonFiles.h"
 
 #include "storage/ItemTable.h"
@@ -28,6 +29,12 @@ struct PoolRow {
     std::string_view czech;                                // field 2
     bool marked = false;                                   // marked for the repeat pass
     storage::LessonKind kind = storage::LessonKind::Words; // the kind of lesson it was read from
+    // How the row is asked; none: as the drill's language choice says at the
+    // moment (a drill of lessons).
+    std::optional<Direction> direction;
+
+    // How the row is asked while the drill's language choice is language.
+    Direction AskedAs(Direction language) const { return direction.value_or(language); }
 };
 
 // Fills order[1..count] with a uniform random permutation of 1..count
@@ -44,12 +51,13 @@ struct PoolOptions {
     bool phrases = true; // read .fra files
 };
 
-// An item handed to the pool as it is (the daily review's choice). Texts
+// A card handed to the pool as it is (the daily review's choice). Texts
 // are lesson bytes.
 struct PoolItem {
     std::string english;
     std::string czech;
     storage::LessonKind kind = storage::LessonKind::Words;
+    std::optional<Direction> direction; // see PoolRow
 };
 
 class QuestionPool {
@@ -66,9 +74,9 @@ public:
     // A lesson that exists but cannot be read raises StorageError and leaves
     // the pool, the order and the position as they were.
     void BuildPool(const PoolOptions& options);
-    // Replaces the pool by these items, in this order, and draws a new
-    // order; FCurrent becomes 1. Raises std::length_error past the arena's
-    // limit, leaving the pool as it was.
+    // Replaces the pool by these items; the first pass asks them in this
+    // order (repeat passes draw theirs). FCurrent becomes 1. Raises
+    // std::length_error past the arena's limit, leaving the pool as it was.
     void BuildPool(const std::vector<PoolItem>& items);
 
     // Keeps the marked rows, compacted in pool order, and clears their
@@ -110,8 +118,10 @@ private:
     // Draws a new order over rows 1..count (see Shuffle); FOrder[0] and
     // FCurrent stay.
     void ShuffleOrder(std::int32_t count);
-    // Takes texts as the pool, with those rows from phrase lessons.
-    void TakeRows(storage::ItemTable texts, std::vector<std::uint8_t> marks);
+    // Takes texts as the pool, with their flags (kPhrase, kOwnDirection,
+    // kEnglishAsked); the first pass in a drawn order, or in pool order.
+    enum class FirstPass { Shuffled, InOrder };
+    void TakeRows(storage::ItemTable texts, std::vector<std::uint8_t> marks, FirstPass firstPass);
 
     // The design's own names, kept; the other members follow the plain-class
     // rule.
@@ -121,10 +131,12 @@ private:
 
     RandomEngine& random_;
     // Pool row r is item r - 1 of the table: the texts of all rows in one
-    // arena, eight bytes of offsets and one byte of flags a row: the mark and
-    // the kind of lesson.
+    // arena, eight bytes of offsets and one byte of flags a row: the mark,
+    // the kind of lesson and the row's own direction, if it has one.
     static constexpr std::uint8_t kMarked = 1;
     static constexpr std::uint8_t kPhrase = 2;
+    static constexpr std::uint8_t kOwnDirection = 4;
+    static constexpr std::uint8_t kEnglishAsked = 8; // with kOwnDirection
     storage::ItemTable texts_;
     std::vector<std::uint8_t> marks_;
     std::int32_t marked_ = 0; // rows with kMarked

@@ -14,7 +14,7 @@ void AppendCardKey(std::string& key, storage::LessonKind kind, Direction directi
 {
     key.clear();
     key += kind == storage::LessonKind::Words ? 's' : 'f';
-    key += direction == Direction::English ? 'e' : 'c';
+    key += direction.KeyLetter();
     // The English text's length first, so no two pairs of texts join into
     // one key.
     char digits[20];
@@ -90,8 +90,7 @@ void ReviewHistory::Add(const storage::ReviewLine& answer)
 {
     if (answer.time > now_)
         return;
-    AppendCardKey(key_, answer.kind, answer.englishAsked ? Direction::English : Direction::Czech, answer.english,
-        answer.czech);
+    AppendCardKey(key_, answer.kind, Direction::OfEnglishAsked(answer.englishAsked), answer.english, answer.czech);
     const std::size_t hash = std::hash<std::string_view>()(key_);
     const std::uint32_t card = IndexOf(key_, hash);
     if (card == cards_.size()) {
@@ -187,6 +186,7 @@ void ReviewHistory::Replay()
         const int grade = record.grade;
         if (card.answers == 0) {
             card.memory = fsrs::First(grade);
+            card.firstDay = day;
             card.lastDay = day;
             card.dueDay = day + fsrs::IntervalDays(card.memory.stability);
         } else if (day > card.lastDay) {

@@ -31,7 +31,8 @@ std::string CardKey(storage::LessonKind kind, Direction direction, std::string_v
 
 struct CardHistory {
     fsrs::Memory memory;
-    std::int64_t lastDay = 0; // the day of the answer that last changed the state
+    std::int64_t firstDay = 0; // the day of its first answer
+    std::int64_t lastDay = 0;  // the day of the answer that last changed the state
     std::int64_t dueDay = 0;
     std::int64_t lastForgottenDay = std::numeric_limits<std::int64_t>::min(); // of the last grade 1
     std::int32_t answers = 0;

@@ -27,8 +27,8 @@ void ReviewRecorder::Record(const Answer& answer)
     czech_.clear();
     storage::AppendUtf8(english_, answer.english);
     storage::AppendUtf8(czech_, answer.czech);
-    const storage::ReviewLine line{clock_.Now(), answer.kind, answer.direction == Direction::English, answer.grade,
-        english_, czech_};
+    const storage::ReviewLine line{clock_.Now(), answer.kind, answer.direction.EnglishAsked(), answer.grade, english_,
+        czech_};
     writer_->Append(storage::FormatReviewLine(line));
 }
 

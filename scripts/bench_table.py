@@ -90,6 +90,8 @@ rows = [
     ("Start-up to main window on screen", lexidril, "minimal Qt window", peer, 1.5, None),
     ("Replaying 100,000 answers, due cards of 5,000 items counted", find(progress, "BM_ReplayAndCountDue"),
      "read the log + split lines and fields", find(progress, "BM_LogReadFloor"), 3.0, 30.0),
+    ('"o": the daily review chosen and its first card shown, 5,000 items, 100,000 answers',
+     find(progress, "BM_DailyReviewFirstCard"), "", None, None, 100.0),
     ("Recording one answer (no fsync)", find(progress, "BM_RecordOneAnswer"), "", None, None, 1.0),
     ('"Přehled učení" opened and painted, 5,000 items, 100,000 answers', find(progress_window, "BM_OpenOverview"),
      "", None, None, 150.0),

@@ -2,6 +2,7 @@
 #include "ui/Unit1.h"
 
 #include "ui/Unit5.h"
+#include "ui/DailySettings.h"
 #include "ui/FailureText.h"
 #include "ui/ProgressModule.h"
 #include "drill/Clock.h"
@@ -82,9 +83,12 @@ TForm1::TForm1(QWidget* parent)
     FContextMenu->setObjectName(QStringLiteral("ContextMenu"));
     FReviewAction = FContextMenu->addAction(QStringLiteral("Opakovat, co je dnes na řadě"));
     FReviewAction->setObjectName(QStringLiteral("ReviewAction"));
+    FNewItemsAction = FContextMenu->addAction(QStringLiteral("Nové položky na den: 10…"));
+    FNewItemsAction->setObjectName(QStringLiteral("NewItemsAction"));
     FOverviewAction = FContextMenu->addAction(QStringLiteral("Přehled učení…"));
     FOverviewAction->setObjectName(QStringLiteral("OverviewAction"));
     OnEvent(FReviewAction, &QAction::triggered, this, &TForm1::StartReview);
+    OnEvent(FNewItemsAction, &QAction::triggered, this, &TForm1::AskNewItemsPerDay);
     OnEvent(FOverviewAction, &QAction::triggered, this, &TForm1::OpenProgress);
     FKeyPreview = new widgets::KeyPreview(this,
         [this](QKeyEvent* event) { return widgets::OpenContextMenuByKey(this, event) || FormKeyPress(event); });
@@ -196,6 +200,7 @@ void TForm1::CreateControls()
     OnEvent(Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
     OnEvent(RG1, &widgets::RadioGroup::clicked, this, &TForm1::RG1Click);
     OnEvent(RG2, &widgets::RadioGroup::clicked, this, &TForm1::RG2Click);
+    OnEvent(RG3, &widgets::RadioGroup::clicked, this, &TForm1::RG3Click);
     // Changes by the user only: typing, or a pick from the list.
     OnEvent(CB1->lineEdit(), &QLineEdit::textEdited, this, &TForm1::CB1Change);
     OnEvent(CB1, &QComboBox::activated, this, &TForm1::CB1Change);
@@ -398,17 +403,17 @@ void TForm1::Button5Click()
 {
     if (!CourseUsable())
         return;
-    // The options as they are at this moment; the direction is asked again at
-    // every showing and revealing.
-    drill::PoolOptions options;
-    options.course = Course();
-    options.first = ELe1->Value();
-    options.last = RG1->ItemIndex() == 1 ? Ele2->Value() : options.first;
+    // The options as they are at this moment; a later change of the language
+    // follows (RG3Click).
+    drill::DrillOptions options;
+    options.lessons.course = Course();
+    options.lessons.first = ELe1->Value();
+    options.lessons.last = RG1->ItemIndex() == 1 ? Ele2->Value() : options.lessons.first;
     const int kinds = RG2->ItemIndex();
-    options.words = kinds == 0 || kinds == 2;
-    options.phrases = kinds == 1 || kinds == 2;
-    Form3->BuildPool(options,
-        [this] { return RG3->ItemIndex() == 1 ? drill::Direction::English : drill::Direction::Czech; });
+    options.lessons.words = kinds == 0 || kinds == 2;
+    options.lessons.phrases = kinds == 1 || kinds == 2;
+    options.language = drill::Direction::OfLanguageChoice(RG3->ItemIndex());
+    Form3->BuildPool(options);
     Form3->show();
     Form3->raise();
     Form3->activateWindow();
@@ -456,22 +461,16 @@ bool TForm1::FormKeyPress(QKeyEvent* event)
 
 namespace {
 
-drill::Direction ChosenDirection(const TForm1& form)
-{
-    return form.RG3->ItemIndex() == 1 ? drill::Direction::English : drill::Direction::Czech;
-}
-
 // The logs are read here, when the menu or the review needs them, and
-// never at start-up.
+// never at start-up. Both kinds and both directions, whatever the drill
+// options say.
 drill::ReviewChoice ChooseForForm(const TForm1& form)
 {
     const std::string course = form.Course();
-    const int kinds = form.RG2->ItemIndex();
     const drill::ReviewHistory history = drill::ReviewHistory::Load(course, form.Clock());
-    if (history.Empty())
-        return {};
-    const auto lessons = drill::ReadCourseLessons(course, kinds != 1, kinds != 0);
-    return drill::ChooseReview(history, lessons, ChosenDirection(form));
+    const auto lessons = drill::ReadCourseLessons(course, true, true);
+    return drill::ChooseDailyReview(history, lessons, history.Today(), ui::NewItemsPerDay(course),
+        drill::Direction::OfLanguageChoice(form.RG3->ItemIndex()));
 }
 
 } // namespace
@@ -486,19 +485,35 @@ void TForm1::StartReview()
 {
     if (!ui::ChosenCourseFolder(CB1->currentText()))
         return;
-    const drill::ReviewChoice choice = ChooseForForm(*this);
+    drill::ReviewChoice choice = ChooseForForm(*this);
     if (choice.items.empty()) {
-        if (choice.nextDay)
+        if (!choice.anyItem)
+            widgets::ShowMessage(QStringLiteral("Zatím není nic k opakování."));
+        else if (choice.nextDay)
             widgets::ShowMessage(QStringLiteral("Dnes není nic k opakování. Další opakování: %1.")
                                      .arg(QString::fromStdString(drill::NextDayText(*choice.nextDay, *FClock))));
         else
-            widgets::ShowMessage(QStringLiteral("Zatím není nic k opakování."));
+            widgets::ShowMessage(QStringLiteral("Dnes není nic k opakování."));
         return;
     }
-    Form3->BuildReview(Course(), choice.items, [this] { return ChosenDirection(*this); });
+    drill::DrillOptions options;
+    options.lessons.course = Course();
+    options.cards = std::move(choice.items);
+    options.language = drill::Direction::OfLanguageChoice(RG3->ItemIndex());
+    options.remaining = choice.counts.Remaining();
+    Form3->BuildPool(options);
     Form3->show();
     Form3->raise();
     Form3->activateWindow();
+}
+
+void TForm1::AskNewItemsPerDay()
+{
+    const std::string course = Course();
+    if (const std::optional<int> count = widgets::AskNumber(
+            QStringLiteral("Kolik nových položek denně přidá opakování (0 až %1):").arg(drill::kMaxNewItems),
+            ui::NewItemsPerDay(course), 0, drill::kMaxNewItems))
+        ui::SetNewItemsPerDay(course, *count);
 }
 
 void TForm1::OpenProgress()
@@ -524,6 +539,11 @@ void TForm1::RG2Click()
     UpdateLessonLimits();
 }
 
+void TForm1::RG3Click()
+{
+    Form3->SetLanguage(drill::Direction::OfLanguageChoice(RG3->ItemIndex()));
+}
+
 void TForm1::contextMenuEvent(QContextMenuEvent* event)
 {
     // The count is read from the logs each time the menu opens; a name that
@@ -531,11 +551,12 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event)
     const QString review = QStringLiteral("Opakovat, co je dnes na řadě");
     if (storage::ResolveCourse(Course()).Usable()) {
         std::int32_t due = 0;
-        widgets::Guarded([&] { due = ChooseForForm(*this).due; });
+        widgets::Guarded([&] { due = ChooseForForm(*this).counts.Asked(); });
         FReviewAction->setText(QStringLiteral("%1 (%2)").arg(review, text::GroupedCount(due)));
     } else {
         FReviewAction->setText(review);
     }
+    FNewItemsAction->setText(QStringLiteral("Nové položky na den: %1…").arg(ui::NewItemsPerDay(Course())));
     if (FContextMenu->isEmpty()) {
         event->ignore();
         return;

@@ -76,6 +76,9 @@ public:
     // Its learning commands: "Opakovat, co je dnes na řadě (N)" and
     // "Přehled učení…".
     QAction* ReviewAction() const { return FReviewAction; }
+    // "Nové položky na den: N…", below the review: asks how many new items
+    // the course's daily review brings (ui/DailySettings.h).
+    QAction* NewItemsAction() const { return FNewItemsAction; }
     QAction* OverviewAction() const { return FOverviewAction; }
     // The learning overview, once opened (nullptr before).
     ui::ProgressView* ProgressView() const { return FProgress; }
@@ -85,9 +88,12 @@ public:
     const drill::Clock& Clock() const { return *FClock; }
     void SetClock(const drill::Clock& clock);
 
-    // The daily review ("o"): drills the course's due cards of the kind and
-    // in the direction chosen, or says that none is due.
+    // The daily review ("o"): drills the course's due cards, both kinds and
+    // both directions, each asked its own way, and then the day's new items
+    // (drill::ChooseDailyReview), or says that there is nothing to do.
     void StartReview();
+    // Asks for the course's new items a day and keeps the answer.
+    void AskNewItemsPerDay();
     // "Přehled učení…": shows the overview of the course in the box.
     void OpenProgress();
 
@@ -116,6 +122,7 @@ private:
     void Button7Click();
     void RG1Click();
     void RG2Click();
+    void RG3Click();
     void OpenEditor(bool words, bool correction);
     // False, after saying why, when the course box's name cannot be a course.
     bool CourseUsable();
@@ -139,6 +146,7 @@ private:
     widgets::KeyPreview* FKeyPreview = nullptr;
     QMenu* FContextMenu = nullptr;
     QAction* FReviewAction = nullptr;
+    QAction* FNewItemsAction = nullptr;
     QAction* FOverviewAction = nullptr;
     ui::ProgressView* FProgress = nullptr; // its window is a child of this one
     const drill::Clock* FClock;

@@ -11,6 +11,7 @@
 #include "widgets/Dialogs.h"
 #include "text/CharacterRules.h"
 #include "text/Encoding.h"
+#include "text/GroupedCount.h"
 #include "widgets/FormBuilding.h"
 #include "widgets/KeyPreview.h"
 #include "widgets/SpinEdit.h"
@@ -34,6 +35,13 @@ using widgets::Place;
 namespace {
 
 const QColor kMarked(255, 255, 0);
+
+// Ctrl+H, whatever Shift goes with it.
+bool IsHintKey(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_H && (event->modifiers() & Qt::ControlModifier)
+        && !(event->modifiers() & (Qt::AltModifier | Qt::MetaModifier));
+}
 
 const QString kNoVoice = QStringLiteral("Hlasový výstup není k dispozici: objekt pro řeč nebyl vytvořen.");
 
@@ -92,7 +100,8 @@ TForm3::TForm3(QWidget* owner)
             return true;
         // Letters, the space bar and the arrows are the answer's being
         // typed; Enter checks it.
-        if (focusWidget() == FAnswerInput && event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        if (focusWidget() == FAnswerInput && event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter
+            && !IsHintKey(event))
             return false;
         // Arrows are seen as keys, letters and the space bar as the
         // characters typed.
@@ -157,6 +166,19 @@ void TForm3::CreateControls()
     FTypedMode->setCheckable(true);
     FTypedMode->setChecked(Settings().value(kTypedModeKey, false).toBool());
     OnEvent(FTypedMode, &QAction::triggered, this, &TForm3::TypedModeClick);
+    FContextMenu->addSeparator();
+    const QString grades[] = {QStringLiteral("Znovu"), QStringLiteral("Těžké"), QStringLiteral("Dobré"),
+        QStringLiteral("Snadné")};
+    for (int grade = 1; grade <= 4; ++grade) {
+        QAction* action = FContextMenu->addAction(
+            QStringLiteral("Hodnotit: %1\t%2").arg(grades[grade - 1], QString::number(grade)));
+        action->setObjectName(QStringLiteral("GradeAction%1").arg(grade));
+        connect(action, &QAction::triggered, this, [this, grade] { widgets::Guarded([&] { Grade(grade); }); });
+        FGradeActions[static_cast<std::size_t>(grade - 1)] = action;
+    }
+    FHint = FContextMenu->addAction(QStringLiteral("Nápověda písmene\tCtrl+H"));
+    FHint->setObjectName(QStringLiteral("HintAction"));
+    OnEvent(FHint, &QAction::triggered, this, &TForm3::Hint);
 
     // Over the answer line, in its place, size and font.
     FAnswerInput = new QLineEdit(this);
@@ -254,6 +276,10 @@ void TForm3::closeEvent(QCloseEvent* event)
 void TForm3::contextMenuEvent(QContextMenuEvent* event)
 {
     FSaveMarked->setEnabled(FSession.CanSaveMarked());
+    const bool card = FSession.Pool().CurrentRow() != 0;
+    for (QAction* action : FGradeActions)
+        action->setEnabled(card && FSession.NextEnabled());
+    FHint->setEnabled(card && !FSession.Revealed());
     FContextMenu->popup(event->globalPos());
     event->accept();
 }
@@ -269,35 +295,22 @@ void TForm3::FormCreate()
 
 // --- The drill
 
-drill::Direction TForm3::Direction() const
-{
-    return FDirection ? FDirection() : drill::Direction::Czech;
-}
-
-void TForm3::BuildPool(const drill::PoolOptions& options, DirectionSource direction)
+void TForm3::BuildPool(const drill::DrillOptions& options)
 {
     // The drill on show ends here: what it could not record is told before
     // the new one asks anything.
     ReportRecordingFailure();
     // Shows the first item (ShowItem) once the pool is built; a lesson that
     // cannot be read ends here with nothing changed.
-    FSession.BuildPool(options, direction ? direction() : drill::Direction::Czech);
-    FCourse = options.course;
-    FDirection = std::move(direction);
-    RecordInto(FCourse);
-    FAnswerInput->clear();
-    Render();
-}
-
-void TForm3::BuildReview(const std::string& course, const std::vector<drill::PoolItem>& items,
-    DirectionSource direction)
-{
-    // The drill on show ends here: what it could not record is told before
-    // the new one asks anything.
-    ReportRecordingFailure();
-    FSession.BuildPool(items, direction ? direction() : drill::Direction::Czech);
-    FCourse = course;
-    FDirection = std::move(direction);
+    if (options.cards)
+        FSession.BuildPool(*options.cards, options.language);
+    else
+        FSession.BuildPool(options.lessons, options.language);
+    FCourse = options.lessons.course;
+    FLanguage = options.language;
+    FRemaining = options.remaining;
+    // The lessons may have changed since the last drill.
+    FSiblings.reset();
     RecordInto(FCourse);
     FAnswerInput->clear();
     Render();
@@ -324,24 +337,51 @@ void TForm3::ReportRecordingFailure()
 
 void TForm3::RevealOrMark()
 {
-    FSession.RevealOrMark(Direction());
+    FSession.RevealOrMark(FLanguage);
     Render();
 }
 
 void TForm3::NextItem()
 {
-    const bool ended = FSession.NextItem(Direction());
+    const bool ended = FSession.NextItem(FLanguage);
     FAnswerInput->clear();
     Render();
     // A failure to record is told when the drill ends, never between a
     // question and its answer.
     if (ended)
-        close();
+        EndOfDrill();
+}
+
+void TForm3::Grade(int grade)
+{
+    const bool ended = FSession.Grade(grade, FLanguage);
+    FAnswerInput->clear();
+    Render();
+    if (ended)
+        EndOfDrill();
+}
+
+void TForm3::EndOfDrill()
+{
+    close();
+    if (FRemaining > 0)
+        widgets::ShowMessage(QStringLiteral("Zbývá %1 na řadě, zítra pokračuj.").arg(text::GroupedCount(FRemaining)));
+}
+
+void TForm3::Hint()
+{
+    FSession.Hint(FLanguage);
+    // Typed answers go on from the letters shown.
+    if (FAnswerInput->isVisible() && !FSession.HintText().empty()) {
+        FAnswerInput->setText(text::FromAnsi(FSession.HintText()));
+        FAnswerInput->end(false);
+    }
+    Render();
 }
 
 void TForm3::PrevItem()
 {
-    FSession.PrevItem(Direction());
+    FSession.PrevItem(FLanguage);
     FAnswerInput->clear();
     Render();
 }
@@ -350,7 +390,9 @@ void TForm3::CheckTyped()
 {
     // Composed as one character each where Windows-1250 has one.
     const QString typed = FAnswerInput->text().normalized(QString::NormalizationForm_C);
-    FSession.CheckTyped(text::ToAnsi(typed), Direction());
+    if (!FSiblings)
+        FSiblings = drill::SiblingAnswers::Read(FCourse);
+    FSession.CheckTyped(text::ToAnsi(typed), FLanguage, FSiblings.get());
     Render();
 }
 
@@ -378,11 +420,18 @@ void TForm3::Render()
             description = QStringLiteral("Špatně: %1, napsáno %2").arg(answer, typed);
             break;
         }
+        if (FSession.CardAnswer() != FSession.Answer())
+            description += QStringLiteral(", na kartě %1").arg(text::FromAnsi(FSession.CardAnswer()));
+    } else if (!FSession.Revealed() && !FSession.HintText().empty()) {
+        const QString hint = text::FromAnsi(FSession.HintText()) + u'…';
+        st2->setTextFormat(Qt::PlainText);
+        st2->setFittedLine(hint, kSmallestLinePoints);
+        description = QStringLiteral("Nápověda: %1").arg(hint);
     } else {
         st2->setTextFormat(Qt::PlainText);
         st2->setFittedLine(answer, kSmallestLinePoints);
     }
-    const bool revealed = !answer.isEmpty() && st2->accessibleDescription() != description;
+    const bool revealed = !description.isEmpty() && st2->accessibleDescription() != description;
     st2->setAccessibleDescription(description);
     if (revealed) {
         // Screen readers announce the answer as soon as it shows.
@@ -440,6 +489,11 @@ void TForm3::ShowCheck(const drill::AnswerCheck& check)
         plain.prepend(QStringLiteral("Skoro "));
     else if (check.outcome == drill::TypedOutcome::Wrong)
         plain += QStringLiteral("  ") + text::FromAnsi(typed);
+    // Checked against another item's answer: the card's own follows.
+    const std::string& own = FSession.CardAnswer();
+    const bool other = own != expected;
+    if (other)
+        plain += QStringLiteral("  (") + text::FromAnsi(own) + u')';
     st2->setTextFormat(Qt::PlainText);
     st2->setFittedLine(plain, kSmallestLinePoints);
     // In the font fitted above.
@@ -465,6 +519,9 @@ void TForm3::ShowCheck(const drill::AnswerCheck& check)
         break;
     }
     }
+    if (other)
+        html += QStringLiteral("<span style=\"font-weight:normal\">&nbsp;&nbsp;(%1)</span>")
+                    .arg(MarkedHtml(own, {}, bold, boldEnd));
     st2->setTextFormat(Qt::RichText);
     st2->setText(html);
 }
@@ -597,6 +654,10 @@ void TForm3::SaveMarkedClick()
 
 bool TForm3::FormKeyDown(QKeyEvent* event)
 {
+    if (IsHintKey(event)) {
+        Hint();
+        return true;
+    }
     // Whatever Shift, Ctrl or Alt go with them. The next step waits for the
     // answer (the session refuses it until then).
     switch (event->key()) {
@@ -639,6 +700,13 @@ bool TForm3::FormKeyPress(QKeyEvent* event)
     case u'P':
     case u'p':
         PrevItem();
+        return true;
+    case u'1':
+    case u'2':
+    case u'3':
+    case u'4':
+        // Only once the answer is out (the session refuses it before).
+        Grade(event->text().front().unicode() - u'0');
         return true;
     default:
         return false;

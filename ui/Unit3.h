@@ -10,13 +10,19 @@
 // settings), the answer is typed into an input line in the answer line's
 // place and checked with Enter (drill::CheckAnswer); the answer line then
 // shows how it went, and the drill goes on as a flash card.
+//
+// Once an answer is out, the keys 1 to 4 (and the context menu's "Hodnotit"
+// entries) grade the card and step on; Ctrl+H ("Nápověda písmene") shows the
+// next letter of a hidden answer.
+#include "drill/DrillOptions.h"
 #include "drill/DrillSession.h"
 #include "drill/ReviewRecorder.h"
+#include "drill/SiblingAnswers.h"
 
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -51,20 +57,17 @@ public:
     QPushButton* BitBtn2 = nullptr;     // next
     QPushButton* BitBtn3 = nullptr;     // speak
 
-    // The language of the question as it is chosen at this moment.
-    using DirectionSource = std::function<drill::Direction()>;
+    // Assembles the question pool as options say (the lessons of a range,
+    // or the daily review's cards) and shows the first item. The drill keeps
+    // options.lessons.course: its answers are recorded there, and "Uložit
+    // označené jako novou lekci" writes there. A lesson that cannot be read
+    // raises StorageError and leaves the drill as it was, its course and its
+    // language too.
+    void BuildPool(const drill::DrillOptions& options);
 
-    // Assembles the question pool from options and shows the first item.
-    // direction is asked again at every later showing and revealing of this
-    // drill, so a change of the choice applies to the next one. The drill
-    // keeps options.course: "Uložit označené jako novou lekci" writes there.
-    // A lesson that cannot be read raises StorageError and leaves the drill
-    // as it was, its course and its direction too.
-    void BuildPool(const drill::PoolOptions& options, DirectionSource direction);
-
-    // The same for the daily review of course: a drill over these cards in
-    // this order (drill::ChooseReview).
-    void BuildReview(const std::string& course, const std::vector<drill::PoolItem>& items, DirectionSource direction);
+    // The main window's language choice changed: cards without a direction
+    // of their own are asked so from the next showing or revealing.
+    void SetLanguage(drill::Direction language) { FLanguage = language; }
 
     // The time the drill's answers are recorded at (the system's clock
     // until one is set; not owned).
@@ -82,6 +85,10 @@ public:
     // The checkable command "Psát odpověď", and the input line it brings.
     QAction* TypedModeAction() const { return FTypedMode; }
     QLineEdit* AnswerInput() const { return FAnswerInput; }
+    // "Hodnotit: Znovu" … "Hodnotit: Snadné" (grades 1 to 4) and "Nápověda
+    // písmene".
+    QAction* GradeAction(int grade) const { return FGradeActions.at(static_cast<std::size_t>(grade - 1)); }
+    QAction* HintAction() const { return FHint; }
 
 signals:
     // Lessons were written into the drill's course (also when a later one
@@ -103,6 +110,11 @@ private:
     void NextItem();
     void PrevItem();
     void CheckTyped();
+    void Grade(int grade);
+    void Hint();
+    // The drill has ended: the window hides, and what the day's review left
+    // over is told.
+    void EndOfDrill();
     void Render();
     void ShowCheck(const drill::AnswerCheck& check);
     void ShowInput();
@@ -117,16 +129,19 @@ private:
     void BitBtn3Click();
     void SaveMarkedClick();
     void TypedModeClick();
-    drill::Direction Direction() const;
     // Answers of the drill go to the course's review log from now on.
     void RecordInto(const std::string& course);
     // Says, when a drill has ended, that its answers could not be recorded;
     // once per course while the program runs.
     void ReportRecordingFailure();
 
-    drill::DrillSession FSession;          // the pool, FOrder, FCurrent and FRevealed
-    std::string FCourse;                   // the course the drill was started on
-    DirectionSource FDirection;            // empty before the first drill: Czech
+    drill::DrillSession FSession;                         // the pool, FOrder, FCurrent and FRevealed
+    std::string FCourse;                                  // the course the drill was started on
+    drill::Direction FLanguage = drill::Direction::Czech; // the main window's choice
+    std::int32_t FRemaining = 0;                          // due cards the drill leaves for another day
+    // The course's answers to each question, read at the drill's first typed
+    // answer.
+    std::unique_ptr<const drill::SiblingAnswers> FSiblings;
     std::unique_ptr<speech::Voice> FVoice; // null when it could not be created
     widgets::KeyPreview* FKeyPreview = nullptr;
     QMenu* FContextMenu = nullptr;
@@ -136,6 +151,8 @@ private:
     std::unique_ptr<drill::ReviewRecorder> FRecorder;
     std::set<std::string> FToldUnrecorded; // courses told of answers not recorded
     QAction* FTypedMode = nullptr;
+    std::array<QAction*, 4> FGradeActions{};
+    QAction* FHint = nullptr;
     QLineEdit* FAnswerInput = nullptr; // over st2, while a typed answer is awaited
 };
 

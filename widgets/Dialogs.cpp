@@ -199,6 +199,29 @@ std::optional<QString> AskText(const QString& prompt, const QString& proposed)
     return dialog.textValue();
 }
 
+std::optional<int> AskNumber(const QString& prompt, int proposed, int minimum, int maximum)
+{
+    if (const DialogResponder& responder = CurrentResponder()) {
+        const DialogAnswer answer = responder(DialogRequest{DialogKind::Number, prompt, QString::number(proposed), {}});
+        bool number = false;
+        const int value = answer.value.toInt(&number);
+        if (!answer.accepted || !number || value < minimum || value > maximum)
+            return std::nullopt;
+        return value;
+    }
+    QInputDialog dialog(DialogOwner());
+    dialog.setWindowTitle(kDialogTitle);
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setLabelText(prompt);
+    dialog.setIntRange(minimum, maximum);
+    dialog.setIntValue(proposed);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Zrušit"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.intValue();
+}
+
 void ReportException(std::exception_ptr failure)
 {
     if (const FailureWording& wording = CurrentWording()) {

@@ -19,13 +19,14 @@ enum class DialogKind {
     Question, // Ano / Ne
     OpenFile, // a file to read: its name
     SaveFile, // a file to write: its name
-    Text      // one line of text typed in
+    Text,     // one line of text typed in
+    Number    // a whole number in a spin box
 };
 
 struct DialogRequest {
     DialogKind kind;
     QString text;    // the message or question; for the others the prompt
-    QString initial; // file dialogs: the folder or file offered; Text: the text offered
+    QString initial; // file dialogs: the folder or file offered; Text, Number: the text or number offered
     QString filter;  // file dialogs: the kinds of file offered ("Lekce (*.slo *.fra)")
 };
 
@@ -70,6 +71,11 @@ QString AskSaveFileName(const QString& prompt, const QString& proposed, const QS
 // One line of text, proposed offered to start with; nullopt when the user
 // cancelled. An accepted answer may be empty.
 std::optional<QString> AskText(const QString& prompt, const QString& proposed = {});
+
+// A whole number from minimum to maximum in a spin box, proposed offered to
+// start with; nullopt when the user cancelled. A responder's answer that is
+// no number in the range cancels as well.
+std::optional<int> AskNumber(const QString& prompt, int proposed, int minimum, int maximum);
 
 // The general error report: text of an exception escaping a handler, as the
 // wording gives it. Without a wording (an empty function) the report shows

@@ -122,6 +122,40 @@ TEST_F(AnswerRecordingTest, TypedAnswersAreGradedByTheirCheck)
     EXPECT_THAT(sink.answers, ElementsAre(expected[0], expected[1], expected[2], expected[3]));
 }
 
+// The grades 1 to 4 of a revealed card go to the log as given; a hint
+// bounds them to 2, and so does a nearly right typed answer. Grade 1 marks
+// the card for the repeat pass, the others leave it unmarked.
+TEST_F(AnswerRecordingTest, GradesGivenAreRecordedWithinTheBoundsOfHintsAndTypedAnswers)
+{
+    struct Case {
+        const char* how;
+        int given;
+        int recorded;
+    };
+    const Case cases[] = {{"flash", 1, 1}, {"flash", 2, 2}, {"flash", 3, 3}, {"flash", 4, 4}, {"hint", 4, 2},
+        {"hint", 1, 1}, {"nearly", 4, 2}, {"right", 4, 4}, {"wrong", 4, 1}};
+    const int count = static_cast<int>(std::size(cases));
+    Start(count);
+    std::vector<std::string> expected;
+    int marked = 0;
+    for (const Case& c : cases) {
+        const std::string how = c.how;
+        const std::string czech(session.Pool().CurrentItem()->czech);
+        expected.push_back(Shown() + " " + std::to_string(c.recorded) + " en");
+        if (how.starts_with("hint"))
+            session.Hint(Direction::English);
+        if (how == "nearly" || how == "right" || how == "wrong")
+            session.CheckTyped(how == "nearly" ? czech.substr(1) : how == "wrong" ? "xyz" : czech, Direction::English);
+        else
+            Reveal();
+        marked += c.recorded == 1 ? 1 : 0;
+        EXPECT_EQ(session.Grade(c.given, Direction::English), false) << c.how;
+    }
+    EXPECT_THAT(sink.answers, testing::ElementsAreArray(expected));
+    EXPECT_EQ(session.Pool().Count(), marked) << "the repeat pass holds the cards recorded as 1";
+    EXPECT_FALSE(session.Grade(3, Direction::English)) << "not before the answer is out";
+}
+
 TEST_F(AnswerRecordingTest, AnItemCountsOnceAndOnlyWhenRevealed)
 {
     Start(4);
@@ -157,7 +191,8 @@ TEST_F(AnswerRecordingTest, ANewDrillEndsTheOldOneAndRecordsTheReviewsKind)
     Start(2);
     const std::string first = Shown();
     Reveal();
-    session.BuildPool(std::vector<drill::PoolItem>{{"a dog", "pes", storage::LessonKind::Phrases}}, Direction::Czech);
+    session.BuildPool(std::vector<drill::PoolItem>{{"a dog", "pes", storage::LessonKind::Phrases, std::nullopt}},
+        Direction::Czech);
     EXPECT_THAT(sink.answers, ElementsAre(first + " 3 en"));
     session.RevealOrMark(Direction::Czech);
     session.RevealOrMark(Direction::Czech);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "drill/DrillSession.h"
+#include "drill/SiblingAnswers.h"
 #include "DrillCourse.h"
 #include "storage/FileIo.h"
 #include "storage/StorageError.h"
@@ -451,4 +452,74 @@ TEST_F(TypedAnswerTest, WithNoItemTheCheckOnlyReveals)
     EXPECT_FALSE(session.AnswerHighlighted());
     EXPECT_TRUE(session.NextEnabled());
     EXPECT_TRUE(Step());
+}
+
+// A card is asked its own way, whatever the language chosen; rows without
+// a way of their own follow the choice.
+TEST_F(DrillSessionTest, ACardWithItsOwnDirectionIsAskedThatWay)
+{
+    session.BuildPool(std::vector<drill::PoolItem>{{"dog", "pes", storage::LessonKind::Words, Direction::English},
+                          {"cat", "kocka", storage::LessonKind::Words, std::nullopt}},
+        Direction::Czech);
+    EXPECT_EQ(session.Question(), "dog");
+    session.RevealOrMark(Direction::Czech);
+    EXPECT_EQ(session.Answer(), "pes");
+    session.NextItem(Direction::Czech);
+    EXPECT_EQ(session.Question(), "kocka");
+    session.RevealOrMark(Direction::English);
+    EXPECT_EQ(session.Answer(), "kocka");
+}
+
+TEST_F(DrillSessionTest, AHintShowsTheAnswerLetterByLetterWhileItIsHidden)
+{
+    course.Lesson("1.slo", "to go;j\xEDt\r\n");
+    session.BuildPool(course.Range(1, 1), Direction::Czech);
+    std::vector<std::string> hints;
+    for (int i = 0; i < 6; ++i) {
+        session.Hint(Direction::Czech);
+        hints.push_back(session.HintText());
+    }
+    EXPECT_THAT(hints, ElementsAre("t", "to", "to g", "to go", "to go", "to go"));
+    EXPECT_EQ(session.Answer(), "") << "the answer itself stays hidden";
+    session.RevealOrMark(Direction::Czech);
+    session.Hint(Direction::Czech);
+    EXPECT_EQ(session.HintText(), "to go");
+    session.PrevItem(Direction::Czech);
+    EXPECT_EQ(session.HintText(), "") << "a new showing starts without one";
+}
+
+// "pyrotechnický" is "pyrotechnic" in one item and "pyrotechnical" in
+// another: typed in answer to either card, both are right.
+TEST_F(TypedAnswerTest, TheAnswersOfOtherItemsWithTheSameQuestionCountToo)
+{
+    storage::ItemTable items;
+    items.Append("pyrotechnic", "pyrotechnick\xFD");
+    items.Append("pyrotechnical", "pyrotechnick\xFD");
+    items.Append("dog", "pes");
+    const drill::SiblingAnswers siblings(std::move(items));
+    struct Case {
+        const char* typed;
+        bool withSiblings;
+        drill::TypedOutcome outcome;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"pyrotechnic", true, drill::TypedOutcome::Right, "pyrotechnic"},
+        {"Pyrotechnical", true, drill::TypedOutcome::Right, "pyrotechnical"},
+        {"pyrotechnical", false, drill::TypedOutcome::Wrong, "pyrotechnic"},
+        {"pyrotechnicl", true, drill::TypedOutcome::Nearly, "pyrotechnic"}, // the card's own first among equals
+        {"pyrotechnicalx", true, drill::TypedOutcome::Nearly, "pyrotechnical"},
+        {"dog", true, drill::TypedOutcome::Wrong, "pyrotechnic"},
+    };
+    for (const Case& c : cases) {
+        session.BuildPool(std::vector<drill::PoolItem>{{"pyrotechnic", "pyrotechnick\xFD", storage::LessonKind::Words,
+                              Direction::Czech}},
+            Direction::English);
+        session.CheckTyped(c.typed, Direction::English, c.withSiblings ? &siblings : nullptr);
+        EXPECT_EQ(session.Checked()->outcome, c.outcome) << c.typed;
+        EXPECT_EQ(session.Answer(), c.shown) << c.typed;
+        EXPECT_EQ(session.CardAnswer(), "pyrotechnic") << c.typed;
+    }
+    EXPECT_THAT(siblings.AnswersTo(Direction::English, "dog"), ElementsAre("pes"));
+    EXPECT_TRUE(siblings.AnswersTo(Direction::English, "pes").empty());
 }

@@ -383,3 +383,34 @@ TEST_F(QuestionPoolTest, MarkedItemsKeepTheKindOfTheirLessonAcrossRepeatPasses)
     EXPECT_THAT(MarkedEnglish(pool, LessonKind::Words), ElementsAre("1.slo 2", "2.slo 2"));
     EXPECT_THAT(MarkedEnglish(pool, LessonKind::Phrases), ElementsAre("1.fra 2"));
 }
+
+// The daily review's cards: the first pass asks them as given, each row
+// keeps its own direction (or none) and its kind, and repeat passes draw an
+// order of their own.
+TEST_F(QuestionPoolTest, GivenCardsKeepTheirOrderInTheFirstPassAndTheirDirectionsThroughout)
+{
+    using storage::LessonKind;
+    std::vector<drill::PoolItem> items;
+    for (int i = 1; i <= 40; ++i)
+        items.push_back(drill::PoolItem{"e" + std::to_string(i), "c" + std::to_string(i),
+            i % 3 == 0 ? LessonKind::Phrases : LessonKind::Words,
+            i % 4 == 0 ? std::nullopt : std::optional<Direction>(i % 2 ? Direction::English : Direction::Czech)});
+    pool.BuildPool(items);
+    ExpectFreshPass(pool);
+    std::vector<std::int32_t> inOrder(41);
+    std::iota(inOrder.begin(), inOrder.end(), 0);
+    inOrder[0] = 40;
+    EXPECT_EQ(pool.Order(), inOrder);
+
+    for (std::int32_t r = 1; r <= 40; ++r)
+        pool.SetMark(r, true);
+    ASSERT_TRUE(pool.StartRepeatPass());
+    ExpectFreshPass(pool);
+    EXPECT_NE(pool.Order(), inOrder) << "a repeat pass shuffles";
+    for (std::int32_t r = 1; r <= 40; ++r) {
+        const PoolRow row = pool.Row(r);
+        EXPECT_EQ(row.direction, items[static_cast<std::size_t>(r - 1)].direction) << r;
+        EXPECT_EQ(row.kind, items[static_cast<std::size_t>(r - 1)].kind) << r;
+        EXPECT_EQ(row.AskedAs(Direction::Czech), row.direction.value_or(Direction::Czech));
+    }
+}

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The replay of the review logs, the daily review's choice of cards and the
-// overview's figures.
+// The replay of the review logs and the overview's figures.
 #include "drill/DailyReview.h"
 #include "drill/ProgressOverview.h"
 #include "drill/ReviewHistory.h"
@@ -145,57 +144,6 @@ TEST_F(ReviewHistoryTest, AnswersTimedInTheFutureWaitForTheirTime)
     EXPECT_EQ(Card(history, "dog")->answers, 1);
     EXPECT_EQ(Card(history, "cat"), nullptr);
     EXPECT_EQ(history.RecentAnswers().back().remembered + history.RecentAnswers().back().forgotten, 0);
-}
-
-TEST_F(ReviewHistoryTest, TheReviewAsksTheLeastRetrievableDueCardsFirst)
-{
-    course.Lesson("1.slo", "dog;cz\r\ncat;cz\r\ncow;cz\r\nnew;cz\r\n");
-    course.Lesson("2.SLO", "dog;cz\r\n");   // the same card as in lesson 1
-    course.Lesson("1.fra", "a dog;cz\r\n"); // another kind
-    const std::int64_t day = kDay;
-    Log("a",
-        Line(kMonday, 3, "dog") +                        // Good: due in 2 days
-            Line(kMonday, 1, "cat") +                    // Again: due tomorrow, less retrievable
-            Line(kMonday, 4, "cow") +                    // Easy: due in 8 days
-            Line(kMonday, 1, "dog", "cz", "slo", "en") + // the other direction
-            Line(kMonday, 1, "a dog", "cz", "fra"));
-
-    const auto choose = [&](std::int64_t now, Direction direction, bool words, bool phrases, std::size_t limit = 200) {
-        const ReviewHistory history = ReviewHistory::Load(course.path(), FixedClock(now));
-        return drill::ChooseReview(history, drill::ReadCourseLessons(course.path(), words, phrases), direction, limit);
-    };
-    const auto english = [](const drill::ReviewChoice& choice) {
-        std::vector<std::string> texts;
-        for (const auto& item : choice.items)
-            texts.push_back(item.english);
-        return texts;
-    };
-    const std::int64_t monday = drill::LearningDay(FixedClock(kMonday), kMonday);
-
-    auto choice = choose(kMonday, Direction::Czech, true, false);
-    EXPECT_TRUE(choice.items.empty());
-    EXPECT_EQ(choice.nextDay, monday + 1);
-
-    choice = choose(kMonday + 2 * day, Direction::Czech, true, false);
-    EXPECT_THAT(english(choice), ElementsAre("cat", "dog"));
-    EXPECT_EQ(choice.due, 2);
-    EXPECT_EQ(choice.items[0].kind, LessonKind::Words);
-
-    choice = choose(kMonday + 2 * day, Direction::Czech, true, false, 1);
-    EXPECT_THAT(english(choice), ElementsAre("cat"));
-    EXPECT_EQ(choice.due, 2);
-
-    EXPECT_THAT(english(choose(kMonday + 2 * day, Direction::English, true, false)), ElementsAre("dog"));
-    choice = choose(kMonday + 2 * day, Direction::Czech, false, true);
-    EXPECT_THAT(english(choice), ElementsAre("a dog"));
-    EXPECT_EQ(choice.items[0].kind, LessonKind::Phrases);
-    EXPECT_THAT(english(choose(kMonday + 9 * day, Direction::Czech, true, true)),
-        ElementsAre("cat", "a dog", "dog", "cow"));
-
-    // Nothing answered yet in that choice.
-    choice = choose(kMonday + 2 * day, Direction::English, false, true);
-    EXPECT_TRUE(choice.items.empty());
-    EXPECT_EQ(choice.nextDay, std::nullopt);
 }
 
 TEST_F(ReviewHistoryTest, TheOverviewCountsCardsOnceAndAnswersByDay)

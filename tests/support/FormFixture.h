@@ -38,6 +38,7 @@ protected:
             case widgets::DialogKind::OpenFile:
             case widgets::DialogKind::SaveFile:
             case widgets::DialogKind::Text:
+            case widgets::DialogKind::Number:
                 return Next(choices, widgets::DialogAnswer(false));
             default:
                 return true;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The drill window on its own, without the main window: it is handed its
-// options and a source of the direction, keeps the course it was started on
+// options (and the language chosen meanwhile), keeps the course it was started on
 // and reports lessons it saved through its signal.
 #include "ui/Unit3.h"
 #include "speech/Voice.h"
@@ -58,16 +58,13 @@ protected:
             WriteFile(course + "/" + name, bytes);
     }
 
-    // A drill of lesson 1 of course, words only, asking direction each time.
+    // A drill of lesson 1 of course, words only, Czech asked.
     void Start(const std::string& course)
     {
-        drill::PoolOptions options;
-        options.course = course;
-        options.phrases = false;
-        drill->BuildPool(options, [this] {
-            ++asked;
-            return direction;
-        });
+        drill::DrillOptions options;
+        options.lessons.course = course;
+        options.lessons.phrases = false;
+        drill->BuildPool(options);
     }
 
     void Char(char c) { testsupport::TypeChar(Target(), QLatin1Char(c)); }
@@ -97,22 +94,19 @@ protected:
     testsupport::TempDir dir{testsupport::TempDir::Chdir::Yes};
     std::vector<widgets::DialogRequest> shown;
     std::deque<bool> answers;
-    drill::Direction direction = drill::Direction::Czech;
-    int asked = 0;
     std::unique_ptr<TForm3> drill;
 };
 
-TEST_F(DrillAloneTest, TheDirectionIsAskedAtEveryShowingAndRevealing)
+TEST_F(DrillAloneTest, ALanguageChosenMeanwhileAppliesFromTheNextShowingOrRevealing)
 {
     MakeLessons("kurz", {{"1.slo", "dog;pes\r\n"}});
     Start("kurz");
     EXPECT_EQ(drill->ST1->text(), QStringLiteral("pes"));
-    direction = drill::Direction::English;
+    drill->SetLanguage(drill::Direction::English);
     Char(' '); // the answer shows the side opposite to the one asked for now
     EXPECT_EQ(drill->st2->text(), QStringLiteral("pes"));
     Char('p');
     EXPECT_EQ(drill->ST1->text(), QStringLiteral("dog"));
-    EXPECT_EQ(asked, 3);
 }
 
 TEST_F(DrillAloneTest, MarkedItemsGoIntoTheCourseTheDrillWasStartedOn)
@@ -124,11 +118,12 @@ TEST_F(DrillAloneTest, MarkedItemsGoIntoTheCourseTheDrillWasStartedOn)
     MarkAll();
 
     // A drill that could not start leaves the drill under way, course and all.
-    drill::PoolOptions failing;
-    failing.course = "jiny";
-    failing.first = 1;
-    failing.last = 2;
-    EXPECT_ANY_THROW(drill->BuildPool(failing, [] { return drill::Direction::English; }));
+    drill::DrillOptions failing;
+    failing.lessons.course = "jiny";
+    failing.lessons.first = 1;
+    failing.lessons.last = 2;
+    failing.language = drill::Direction::English;
+    EXPECT_ANY_THROW(drill->BuildPool(failing));
     EXPECT_EQ(drill->Course(), "kurz");
     EXPECT_EQ(drill->ST1->text(), QStringLiteral("pes"));
 

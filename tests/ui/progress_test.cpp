@@ -20,8 +20,11 @@
 #include <QTableWidget>
 
 #include <filesystem>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -92,21 +95,27 @@ protected:
 
 } // namespace
 
-// Drill ten items marking three; the next day "o" asks those three; three
-// days later all ten are due, and the overview shows them.
-TEST_F(ProgressTest, ADrillIsRememberedOnTheFollowingDays)
+// One "o" a day: on the first day the ten items are new (each asked in
+// Czech, then in English), three cards are marked; the next day "o" asks
+// those three; later the menu counts what "o" then asks; the overview shows
+// the cards.
+TEST_F(ProgressTest, OneReviewADayIsTheWholeDaysWork)
 {
     StartWithCourse();
+    EXPECT_EQ(form->NewItemsAction()->text(), QStringLiteral("Nové položky na den: 10…"));
     TypeO();
-    EXPECT_EQ(Messages(widgets::DialogKind::Message),
-        std::vector<QString>{QStringLiteral("Zatím není nic k opakování.")});
-    EXPECT_FALSE(Form3->isVisible());
-
-    QTest::mouseClick(form->Button5, Qt::LeftButton);
+    ASSERT_TRUE(Form3->isVisible());
+    EXPECT_EQ(Form3->st4->text(), QStringLiteral("20"));
+    EXPECT_EQ(Form3->ST1->text(), QStringLiteral("c1")) << "new items in lesson order, Czech asked first";
     const std::set<std::string> marked = AnswerPass(3);
     ASSERT_EQ(marked.size(), 3u);
     EXPECT_TRUE(Form3->isVisible()); // the repeat pass of the three
-    Form3->close();
+    AnswerPass(0);
+    EXPECT_FALSE(Form3->isVisible());
+
+    TypeO();
+    EXPECT_EQ(Messages(widgets::DialogKind::Message),
+        std::vector<QString>{QStringLiteral("Dnes není nic k opakování. Další opakování: zítra.")});
 
     clock.Advance(kDay);
     TypeO();
@@ -116,18 +125,15 @@ TEST_F(ProgressTest, ADrillIsRememberedOnTheFollowingDays)
     AnswerPass(0);
     EXPECT_FALSE(Form3->isVisible());
 
-    shown.clear();
-    TypeO();
-    EXPECT_EQ(Messages(widgets::DialogKind::Message),
-        std::vector<QString>{QStringLiteral("Dnes není nic k opakování. Další opakování: zítra.")});
-
     clock.Advance(2 * kDay);
     OpenMenu();
     EXPECT_TRUE(form->ContextMenu()->isVisible());
-    EXPECT_EQ(form->ReviewAction()->text(), QStringLiteral("Opakovat, co je dnes na řadě (10)"));
+    const QString text = form->ReviewAction()->text();
     form->ContextMenu()->hide();
     form->ReviewAction()->trigger();
-    EXPECT_EQ(Form3->st4->text(), QStringLiteral("10"));
+    ASSERT_TRUE(Form3->isVisible());
+    EXPECT_EQ(text, QStringLiteral("Opakovat, co je dnes na řadě (%1)").arg(Form3->st4->text()));
+    EXPECT_GE(Form3->st4->text().toInt(), 17);
 
     form->OverviewAction()->trigger();
     ui::ProgressView* overview = form->ProgressView();
@@ -135,14 +141,12 @@ TEST_F(ProgressTest, ADrillIsRememberedOnTheFollowingDays)
     QWidget* window = overview->Window();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Přehled učení – kurz"));
-    EXPECT_EQ(overview->Overview().seen, 10);
-    EXPECT_EQ(overview->Overview().dueToday, 10);
-    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("dueToday"))->text(), QStringLiteral("Na řadě dnes: 10"));
+    EXPECT_EQ(overview->Overview().seen, 20);
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("dueToday"))->text(),
+        QStringLiteral("Na řadě dnes: %1").arg(overview->Overview().dueToday));
     const auto* lessons = window->findChild<QTableWidget*>(QStringLiteral("lessons"));
     ASSERT_EQ(lessons->rowCount(), 1);
     EXPECT_EQ(lessons->item(0, 0)->text(), QStringLiteral("1"));
-    EXPECT_EQ(lessons->item(0, 2)->text(), QStringLiteral("10"));
-    EXPECT_EQ(lessons->item(0, 3)->text(), QStringLiteral("10"));
     EXPECT_NE(window->findChild<QChartView*>(QStringLiteral("dueChart"))->chart(), nullptr);
     EXPECT_EQ(window->findChild<QChartView*>(QStringLiteral("answerChart"))->chart()->series().size(), 2);
 }
@@ -232,22 +236,92 @@ TEST_F(ProgressTest, AMissingOverviewModuleIsReported)
         QCoreApplication::applicationDirPath() + QStringLiteral("/lexidril-overview.so"));
 }
 
-// The review asks the direction RG3 chooses and the kinds RG2 chooses.
-TEST_F(ProgressTest, TheReviewFollowsTheMainWindowsChoices)
+// The review asks every due card its own way, whatever RG2 and RG3 say;
+// RG3 says how new items are asked first, and the menu's entry how many.
+TEST_F(ProgressTest, TheReviewAsksEachCardItsOwnWayWhateverTheChoices)
 {
     StartWithCourse();
     fs::create_directories(File("kurz/.lexidril"));
-    WriteFile(File("kurz/.lexidril/reviews-other.tsv"),
-        "2026-12-10T10:00:00Z\tslo\ten\t3\tw1\tc1\n2026-12-10T10:00:00Z\tfra\ten\t3\tw2\tc2\n");
-    TypeO(); // asked in Czech: nothing answered that way
-    EXPECT_EQ(Messages(widgets::DialogKind::Message),
-        std::vector<QString>{QStringLiteral("Zatím není nic k opakování.")});
-
-    QTest::mouseClick(form->RG3->button(1), Qt::LeftButton, {}, QPoint(8, 8));
+    WriteFile(File("kurz/.lexidril/reviews-other.tsv"), "2026-12-10T10:00:00Z\tslo\ten\t3\tw1\tc1\n");
+    QTest::mouseClick(form->RG2->button(1), Qt::LeftButton, {}, QPoint(8, 8)); // phrases
     TypeO();
     ASSERT_TRUE(Form3->isVisible());
+    EXPECT_EQ(Form3->ST1->text(), QStringLiteral("w1")) << "due, asked in English";
+    EXPECT_EQ(Form3->st4->text(), QStringLiteral("20")) << "w1 in Czech, w2..w10 both ways";
+    Form3->close();
+
+    choices.push_back(QStringLiteral("0"));
+    form->NewItemsAction()->trigger();
+    EXPECT_EQ(shown.back().kind, widgets::DialogKind::Number);
+    EXPECT_EQ(shown.back().initial, QStringLiteral("10"));
+    TypeO();
     EXPECT_EQ(PoolItems(), std::set<std::string>{"w1"});
-    EXPECT_EQ(Form3->ST1->text(), QStringLiteral("w1"));
+    OpenMenu();
+    EXPECT_EQ(form->NewItemsAction()->text(), QStringLiteral("Nové položky na den: 0…"));
+    EXPECT_EQ(form->ReviewAction()->text(), QStringLiteral("Opakovat, co je dnes na řadě (1)"));
+    form->ContextMenu()->hide();
+
+    // A course with no items at all.
+    form->CB1->setEditText(QStringLiteral("prazdny"));
+    fs::create_directory(File("prazdny"));
+    shown.clear();
+    TypeO();
+    EXPECT_EQ(Messages(widgets::DialogKind::Message),
+        std::vector<QString>{QStringLiteral("Zatím není nic k opakování.")});
+}
+
+// After the answer is out, 1 to 4 grade the card and step on; Ctrl+H shows
+// the next letter of a hidden answer and bounds the grade to 2. The log
+// has each grade; the context menu lists the grades and the hint.
+TEST_F(ProgressTest, KeysOneToFourGradeTheCardAndCtrlHGivesAHint)
+{
+    StartWithCourse();
+    QTest::mouseClick(form->Button5, Qt::LeftButton);
+    ASSERT_TRUE(Form3->isVisible());
+    std::map<std::string, int> expected;
+    const auto english = [] { return Form3->Session().SpeechText(); };
+
+    DrillChar('2'); // nothing before the answer is out
+    EXPECT_EQ(Form3->st3->text(), QStringLiteral("1"));
+    testsupport::PressKey(DrillTarget(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(Form3->st2->text(), QStringLiteral("w…"));
+    expected[english()] = 2;
+    DrillChar(' ');
+    DrillChar('4');
+    EXPECT_EQ(Form3->st3->text(), QStringLiteral("2"));
+    for (const int grade : {1, 3, 4}) {
+        expected[english()] = grade;
+        DrillChar(' ');
+        DrillChar(static_cast<char>('0' + grade));
+    }
+    EXPECT_EQ(Form3->st3->text(), QStringLiteral("5"));
+
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), Form3->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(Form3, &event);
+    ASSERT_TRUE(Form3->ContextMenu()->isVisible());
+    EXPECT_EQ(Form3->GradeAction(4)->text(), QStringLiteral("Hodnotit: Snadné\t4"));
+    EXPECT_FALSE(Form3->GradeAction(2)->isEnabled()) << "hidden";
+    EXPECT_TRUE(Form3->HintAction()->isEnabled());
+    Form3->ContextMenu()->hide();
+    Form3->HintAction()->trigger();
+    EXPECT_EQ(Form3->st2->text(), QStringLiteral("w…"));
+    DrillChar(' ');
+    expected[english()] = 2;
+    Form3->GradeAction(2)->trigger();
+    Form3->close();
+
+    std::map<std::string, int> logged;
+    for (const auto& entry : fs::directory_iterator(File("kurz/.lexidril"))) {
+        std::istringstream lines(testsupport::ReadFile(entry.path()));
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string> fields;
+            std::istringstream split(line);
+            for (std::string field; std::getline(split, field, '\t');)
+                fields.push_back(field);
+            logged[fields.at(4)] = std::stoi(fields.at(3));
+        }
+    }
+    EXPECT_EQ(logged, expected);
 }
 
 TEST_F(ProgressTest, AnOInTheCourseBoxIsPartOfTheName)

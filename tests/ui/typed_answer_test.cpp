@@ -87,9 +87,10 @@ TEST_F(TypedDrillWindowTest, TheModeIsAMenuCommandRememberedAcrossStarts)
     MakeLesson("dog;pes\r\n");
     Start();
     const QList<QAction*> commands = Form3->ContextMenu()->actions();
-    ASSERT_EQ(commands.size(), 2);
+    ASSERT_EQ(commands.size(), 8); // then a separator, the four grades and the hint
     EXPECT_EQ(commands[0], Form3->SaveMarkedAction());
     EXPECT_EQ(commands[1], Mode());
+    EXPECT_EQ(commands[7], Form3->HintAction());
     EXPECT_EQ(Mode()->text(), QStringLiteral("Psát odpověď"));
     EXPECT_TRUE(Mode()->isCheckable());
     EXPECT_FALSE(Mode()->isChecked()); // off until the user turns it on
