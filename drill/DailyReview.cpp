@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "drill/DailyReview.h"
 
-#include "storage/LessonList.h"
 #include "storage/Windows1250.h"
 
 #include <algorithm>
@@ -9,20 +8,7 @@
 
 namespace drill {
 
-std::vector<CourseLesson> ReadCourseLessons(const std::string& course, bool words, bool phrases)
-{
-    std::vector<CourseLesson> lessons;
-    for (const storage::LessonFile& file : storage::ListLessonFiles(course)) {
-        if (file.kind == storage::LessonKind::Words ? !words : !phrases)
-            continue;
-        CourseLesson lesson{file.name, file.kind, {}};
-        storage::ReadLessonItems(file.path, lesson.items);
-        lessons.push_back(std::move(lesson));
-    }
-    return lessons;
-}
-
-ReviewChoice ChooseReview(const ReviewHistory& history, const std::vector<CourseLesson>& lessons, Direction direction,
+ReviewChoice ChooseReview(const ReviewHistory& history, std::span<const CourseLesson> lessons, Direction direction,
     std::size_t limit)
 {
     struct Due {

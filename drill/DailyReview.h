@@ -4,27 +4,19 @@
 // order they are asked.
 #include "drill/DrillSession.h"
 #include "drill/ReviewHistory.h"
-#include "storage/ItemTable.h"
-#include "storage/LessonFiles.h"
+#include "storage/LessonList.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace drill {
 
-// One lesson file of a course as read.
-struct CourseLesson {
-    std::string name; // the file name without its extension ("12")
-    storage::LessonKind kind = storage::LessonKind::Words;
-    storage::ItemTable items;
-};
-
-// Every lesson of the course of the kinds asked for (storage::ListLessonFiles'
-// order). Raises StorageError when a lesson that exists cannot be read.
-std::vector<CourseLesson> ReadCourseLessons(const std::string& course, bool words, bool phrases);
+// One lesson file of a course as read (storage::ReadCourseLessons).
+using CourseLesson = storage::CourseLesson;
 
 // The most a review asks at once.
 inline constexpr std::size_t kReviewLimit = 200;
@@ -42,7 +34,7 @@ struct ReviewChoice {
 };
 
 // The cards of lessons asked in direction that are due on the history's day.
-ReviewChoice ChooseReview(const ReviewHistory& history, const std::vector<CourseLesson>& lessons, Direction direction,
+ReviewChoice ChooseReview(const ReviewHistory& history, std::span<const CourseLesson> lessons, Direction direction,
     std::size_t limit = kReviewLimit);
 
 } // namespace drill

@@ -162,7 +162,8 @@ TEST_F(ReviewHistoryTest, TheReviewAsksTheLeastRetrievableDueCardsFirst)
 
     const auto choose = [&](std::int64_t now, Direction direction, bool words, bool phrases, std::size_t limit = 200) {
         const ReviewHistory history = ReviewHistory::Load(course.path(), FixedClock(now));
-        return drill::ChooseReview(history, drill::ReadCourseLessons(course.path(), words, phrases), direction, limit);
+        return drill::ChooseReview(history, storage::ReadCourseLessons(course.path(), words, phrases).lessons,
+            direction, limit);
     };
     const auto english = [](const drill::ReviewChoice& choice) {
         std::vector<std::string> texts;
@@ -210,7 +211,8 @@ TEST_F(ReviewHistoryTest, TheOverviewCountsCardsOnceAndAnswersByDay)
     Log("a", lines);
     const FixedClock clock(kMonday + 4 * kDay);
     const ReviewHistory history = ReviewHistory::Load(course.path(), clock);
-    const auto overview = drill::SummariseProgress(history, drill::ReadCourseLessons(course.path(), true, true));
+    const auto overview = drill::SummariseProgress(history,
+        storage::ReadCourseLessons(course.path(), true, true).lessons);
 
     EXPECT_EQ(overview.seen, 3);
     EXPECT_EQ(overview.dueToday, 2); // cat (Again, two days ago), dog in English (40 days ago)
