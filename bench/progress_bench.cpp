@@ -66,7 +66,7 @@ void BM_ReplayAndCountDue(benchmark::State& state)
     std::int32_t due = 0;
     for (auto _ : state) {
         const drill::ReviewHistory history = drill::ReviewHistory::Load(Course().course(), clock);
-        const auto lessons = drill::ReadCourseLessons(Course().course(), true, true);
+        const auto lessons = storage::ReadCourseLessons(Course().course(), true, true).lessons;
         due = drill::ChooseReview(history, lessons, drill::Direction::Czech).due;
         benchmark::DoNotOptimize(due);
     }
