@@ -67,6 +67,9 @@ void BM_HistoryFloor(benchmark::State& state)
     const std::vector<std::string> paths = storage::ReviewLogPaths(Course(static_cast<int>(state.range(0))).course());
     std::vector<char> buffer(256 * 1024);
     std::vector<std::uint64_t> fields;
+    // Room for every field's place, as the replay sets aside room for its
+    // answers: the floor pays no growth.
+    fields.reserve(static_cast<std::size_t>(state.range(0)) * 7);
     for (auto _ : state) {
         fields.clear();
         for (const std::string& path : paths) {

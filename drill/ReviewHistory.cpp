@@ -115,11 +115,11 @@ void ReviewHistory::Add(const storage::ReviewLine& answer)
         while (slots_[slot].card != 0)
             slot = (slot + 1) & (slots_.size() - 1);
         slots_[slot] = Slot{static_cast<std::uint32_t>(hash >> 32), card + 1,
-            static_cast<std::uint32_t>(answer.english.size()), static_cast<std::uint32_t>(answer.czech.size())};
+            static_cast<std::uint32_t>(answer.english.size()), static_cast<std::uint32_t>(answer.czech.size()),
+            fieldBytes_.size()};
         fieldBytes_ += static_cast<char>(shape);
         fieldBytes_ += answer.english;
         fieldBytes_ += answer.czech;
-        fieldStart_.push_back(fieldBytes_.size());
         cards_.emplace_back();
     }
     const Record record{answer.time, card, static_cast<std::uint8_t>(answer.grade)};
@@ -139,7 +139,7 @@ std::uint32_t ReviewHistory::IndexOf(unsigned char shape, std::string_view engli
         if (taken.hash != high || taken.englishSize != english.size() || taken.czechSize != czech.size())
             continue;
         const std::uint32_t card = taken.card - 1;
-        const char* fields = fieldBytes_.data() + fieldStart_[card];
+        const char* fields = fieldBytes_.data() + taken.fields;
         if (static_cast<unsigned char>(fields[0]) == shape
             && english.compare(0, english.size(), fields + 1, english.size()) == 0
             && czech.compare(0, czech.size(), fields + 1 + english.size(), czech.size()) == 0)
@@ -154,7 +154,7 @@ void ReviewHistory::Grow()
     for (const Slot& taken : slots_) {
         if (taken.card == 0)
             continue;
-        const std::string_view fields = std::string_view(fieldBytes_).substr(fieldStart_[taken.card - 1]);
+        const std::string_view fields = std::string_view(fieldBytes_).substr(taken.fields);
         const std::uint64_t hash = Hash(static_cast<unsigned char>(fields[0]), fields.substr(1, taken.englishSize),
             fields.substr(1 + taken.englishSize, taken.czechSize));
         std::size_t slot = hash & mask;

@@ -108,13 +108,14 @@ private:
     // the fields' hash, card + 1 (0 when free) and the two texts' lengths;
     // the bytes are compared only when all of these match. The cards' fields
     // lie end to end in one string (kind and direction in one byte, then the
-    // two texts). A replay looks up every answer: one flat array is far
-    // quicker to search than a node for each key, and no key is built.
+    // two texts); the slot says where, so a lookup reads two places only. A replay looks up every answer: one flat
+    // array is far quicker to search than a node for each key, and no key is built.
     struct Slot {
         std::uint32_t hash = 0;
         std::uint32_t card = 0;
         std::uint32_t englishSize = 0;
         std::uint32_t czechSize = 0;
+        std::size_t fields = 0; // where the card's fields start in fieldBytes_
     };
     std::uint64_t Hash(unsigned char shape, std::string_view english, std::string_view czech) const;
     // The card of those fields, or the number of cards when it has none.
@@ -132,7 +133,6 @@ private:
     std::uint64_t seed_;
     std::vector<Slot> slots_;
     std::string fieldBytes_;
-    std::vector<std::size_t> fieldStart_{0}; // card c's fields: [fieldStart_[c], fieldStart_[c + 1])
     std::vector<CardHistory> cards_;
     std::vector<Record> records_;
     std::size_t replayed_ = 0;  // records_ before this are replayed
