@@ -5,9 +5,9 @@
 #include "ui/FailureText.h"
 #include "ui/ProgressModule.h"
 #include "drill/Clock.h"
+#include "drill/CourseState.h"
 #include "drill/DailyReview.h"
 #include "drill/QuestionPool.h"
-#include "drill/ReviewHistory.h"
 #include "ui/Unit3.h"
 #include "ui/Unit2.h"
 #include "storage/AddCourse.h"
@@ -20,6 +20,7 @@
 #include "text/CharacterRules.h"
 #include "text/Encoding.h"
 #include "ui/ExchangeCommands.h"
+#include "storage/LessonList.h"
 #include "widgets/AnsiValidator.h"
 #include "widgets/FormBuilding.h"
 #include "widgets/KeyPreview.h"
@@ -36,6 +37,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 
@@ -83,6 +86,12 @@ TForm1::TForm1(QWidget* parent)
     FOverviewAction->setObjectName(QStringLiteral("OverviewAction"));
     OnEvent(FReviewAction, &QAction::triggered, this, &TForm1::StartReview);
     OnEvent(FOverviewAction, &QAction::triggered, this, &TForm1::OpenProgress);
+    FCount = new QFutureWatcher<std::exception_ptr>(this);
+    connect(FCount, &QFutureWatcherBase::finished, this, [this] { widgets::Guarded([this] { CountDone(); }); });
+    // Queued: a command chosen in the menu runs first.
+    connect(
+        FContextMenu, &QMenu::aboutToHide, this, [this] { widgets::Guarded([this] { NameUnreadableLessons(); }); },
+        Qt::QueuedConnection);
     FKeyPreview = new widgets::KeyPreview(this,
         [this](QKeyEvent* event) { return widgets::OpenContextMenuByKey(this, event) || FormKeyPress(event); });
     widgets::Guarded([this] { FormCreate(); });
@@ -90,6 +99,8 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1()
 {
+    // The count's worker reads the clock and the course folder.
+    FCount->waitForFinished();
     // The owned windows go with the main window.
     delete Form3;
     delete AboutBox;
@@ -458,53 +469,114 @@ drill::Direction ChosenDirection(const TForm1& form)
     return form.RG3->ItemIndex() == 1 ? drill::Direction::English : drill::Direction::Czech;
 }
 
-// The logs are read here, when the menu or the review needs them, and
-// never at start-up.
-drill::ReviewChoice ChooseForForm(const TForm1& form)
+bool AsksWords(const TForm1& form)
 {
-    const std::string course = form.Course();
-    const int kinds = form.RG2->ItemIndex();
-    const drill::ReviewHistory history = drill::ReviewHistory::Load(course, form.Clock());
-    if (history.Empty())
-        return {};
-    const auto lessons = drill::ReadCourseLessons(course, kinds != 1, kinds != 0);
-    return drill::ChooseReview(history, lessons, ChosenDirection(form));
+    return form.RG2->ItemIndex() != 1;
+}
+
+bool AsksPhrases(const TForm1& form)
+{
+    return form.RG2->ItemIndex() != 0;
 }
 
 } // namespace
 
+// The logs are read here, when the menu or the review needs them, and
+// never at start-up.
+drill::CourseState& TForm1::UpToDateState()
+{
+    FCount->waitForFinished();
+    if (!FCourseState)
+        FCourseState = std::make_shared<drill::CourseState>(*FClock);
+    FCourseState->Refresh(Course());
+    return *FCourseState;
+}
+
+void TForm1::StartCount()
+{
+    if (FCount->isRunning())
+        return;
+    if (!FCourseState)
+        FCourseState = std::make_shared<drill::CourseState>(*FClock);
+    FCount->setFuture(QtConcurrent::run(
+        [state = FCourseState, course = Course(), words = AsksWords(*this), phrases = AsksPhrases(*this),
+            direction = ChosenDirection(*this)]() -> std::exception_ptr {
+            try {
+                state->Refresh(course);
+                state->Choice(words, phrases, direction);
+                return nullptr;
+            } catch (...) {
+                return std::current_exception();
+            }
+        }));
+}
+
+void TForm1::CountDone()
+{
+    if (const std::exception_ptr failure = FCount->result())
+        std::rethrow_exception(failure);
+    // The options may have changed while it was made.
+    const drill::ReviewChoice* choice = FCourseState->Course() == Course()
+        ? FCourseState->CachedChoice(AsksWords(*this), AsksPhrases(*this), ChosenDirection(*this))
+        : nullptr;
+    if (choice)
+        FReviewAction->setText(QStringLiteral("Opakovat, co je dnes na řadě (%1)").arg(choice->due));
+    else if (FContextMenu->isVisible())
+        StartCount();
+    NameUnreadableLessons();
+}
+
+void TForm1::NameUnreadableLessons()
+{
+    if (!FCourseState || FCount->isRunning() || FContextMenu->isVisible())
+        return;
+    QStringList lines;
+    for (const storage::UnreadableLesson& lesson : FCourseState->TakeUnannounced())
+        lines << ui::FailureText(std::make_exception_ptr(lesson.error));
+    if (!lines.isEmpty())
+        widgets::ShowMessage(QStringLiteral("Tyto lekce nejde přečíst, opakování a přehled učení je vynechají:\n%1")
+                                 .arg(lines.join(QLatin1Char('\n'))));
+}
+
 void TForm1::SetClock(const drill::Clock& clock)
 {
+    FCount->waitForFinished();
+    FCourseState.reset();
     FClock = &clock;
     Form3->SetClock(clock);
 }
 
 void TForm1::StartReview()
 {
-    const drill::ReviewChoice choice = ChooseForForm(*this);
+    // The choice the menu's count made, when the files are as they were.
+    const drill::ReviewChoice& choice = UpToDateState().Choice(AsksWords(*this), AsksPhrases(*this),
+        ChosenDirection(*this));
     if (choice.items.empty()) {
         if (choice.nextDay)
             widgets::ShowMessage(QStringLiteral("Dnes není nic k opakování. Další opakování: %1.")
                                      .arg(QString::fromStdString(drill::DayText(*choice.nextDay))));
         else
             widgets::ShowMessage(QStringLiteral("Zatím není nic k opakování."));
+        NameUnreadableLessons();
         return;
     }
     Form3->BuildReview(Course(), choice.items, [this] { return ChosenDirection(*this); });
     Form3->show();
     Form3->raise();
     Form3->activateWindow();
+    NameUnreadableLessons();
 }
 
 void TForm1::OpenProgress()
 {
     if (!FProgress)
         FProgress = ui::MakeProgressView(this);
-    ui::ShowCourseProgress(*FProgress, Course(), *FClock);
+    ui::ShowCourseProgress(*FProgress, UpToDateState());
     QWidget* window = FProgress->Window();
     window->show();
     window->raise();
     window->activateWindow();
+    NameUnreadableLessons();
 }
 
 void TForm1::RG1Click()
@@ -519,13 +591,22 @@ void TForm1::RG2Click()
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event)
 {
-    // The count is read from the logs each time the menu opens.
-    std::int32_t due = 0;
-    widgets::Guarded([&] { due = ChooseForForm(*this).due; });
-    FReviewAction->setText(QStringLiteral("Opakovat, co je dnes na řadě (%1)").arg(due));
     if (FContextMenu->isEmpty()) {
         event->ignore();
         return;
+    }
+    // The menu never waits for the count: a count the files still match is
+    // shown at once, any other is made on a worker thread and filled in.
+    const drill::ReviewChoice* choice = nullptr;
+    widgets::Guarded([&] {
+        if (!FCount->isRunning() && FCourseState && FCourseState->Current(Course()))
+            choice = FCourseState->CachedChoice(AsksWords(*this), AsksPhrases(*this), ChosenDirection(*this));
+    });
+    if (choice) {
+        FReviewAction->setText(QStringLiteral("Opakovat, co je dnes na řadě (%1)").arg(choice->due));
+    } else {
+        FReviewAction->setText(QStringLiteral("Opakovat, co je dnes na řadě (…)"));
+        widgets::Guarded([this] { StartCount(); });
     }
     FContextMenu->popup(event->globalPos());
     event->accept();
