@@ -44,7 +44,7 @@ ReviewHistory::ReviewHistory(const Clock& clock)
     , today_(LearningDay(clock, now_))
 {
     std::random_device random;
-    seed_ = static_cast<std::uint64_t>(random()) << 32 ^ random();
+    seed_ = (static_cast<std::uint64_t>(random()) << 32) ^ random();
 }
 
 namespace {
