@@ -69,7 +69,7 @@ void BM_ReplayAndCountDue(benchmark::State& state)
     std::int32_t due = 0;
     for (auto _ : state) {
         const drill::ReviewHistory history = drill::ReviewHistory::Load(Course().course(), clock);
-        const auto lessons = drill::ReadCourseLessons(Course().course(), true, true);
+        const auto lessons = storage::ReadCourseLessons(Course().course(), true, true).lessons;
         due = drill::CountDailyReview(history, lessons, history.Today(), drill::kDefaultNewItems).due;
         benchmark::DoNotOptimize(due);
     }
@@ -86,7 +86,7 @@ void BM_DailyReviewFirstCard(benchmark::State& state)
     std::size_t cards = 0;
     for (auto _ : state) {
         const drill::ReviewHistory history = drill::ReviewHistory::Load(Course().course(), clock);
-        const auto lessons = drill::ReadCourseLessons(Course().course(), true, true);
+        const auto lessons = storage::ReadCourseLessons(Course().course(), true, true).lessons;
         const drill::ReviewChoice choice = drill::ChooseDailyReview(history, lessons, history.Today(),
             drill::kDefaultNewItems, drill::Direction::Czech);
         session.BuildPool(choice.items, drill::Direction::Czech);

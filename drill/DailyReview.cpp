@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "drill/DailyReview.h"
 
-#include "storage/LessonList.h"
 #include "storage/Windows1250.h"
 
 #include <algorithm>
@@ -9,19 +8,6 @@
 #include <unordered_set>
 
 namespace drill {
-
-std::vector<CourseLesson> ReadCourseLessons(const std::string& course, bool words, bool phrases)
-{
-    std::vector<CourseLesson> lessons;
-    for (const storage::LessonFile& file : storage::ListLessonFiles(course)) {
-        if (file.kind == storage::LessonKind::Words ? !words : !phrases)
-            continue;
-        CourseLesson lesson{file.name, file.kind, {}};
-        storage::ReadLessonItems(file.path, lesson.items);
-        lessons.push_back(std::move(lesson));
-    }
-    return lessons;
-}
 
 namespace {
 
@@ -51,7 +37,7 @@ struct NewItem {
     bool englishMissing;
 };
 
-ReviewChoice Choose(const ReviewHistory& history, const std::vector<CourseLesson>& lessons, std::int64_t today,
+ReviewChoice Choose(const ReviewHistory& history, std::span<const CourseLesson> lessons, std::int64_t today,
     int newLimit, Direction language, bool withTexts)
 {
     ReviewChoice choice;
@@ -161,13 +147,13 @@ ReviewChoice Choose(const ReviewHistory& history, const std::vector<CourseLesson
 
 } // namespace
 
-ReviewChoice ChooseDailyReview(const ReviewHistory& history, const std::vector<CourseLesson>& lessons, std::int64_t day,
+ReviewChoice ChooseDailyReview(const ReviewHistory& history, std::span<const CourseLesson> lessons, std::int64_t day,
     int newLimit, Direction language)
 {
     return Choose(history, lessons, day, newLimit, language, true);
 }
 
-DailyCounts CountDailyReview(const ReviewHistory& history, const std::vector<CourseLesson>& lessons, std::int64_t day,
+DailyCounts CountDailyReview(const ReviewHistory& history, std::span<const CourseLesson> lessons, std::int64_t day,
     int newLimit)
 {
     return Choose(history, lessons, day, newLimit, Direction::Czech, false).counts;

@@ -4,27 +4,19 @@
 // come after them, and in which order they are asked.
 #include "drill/DrillSession.h"
 #include "drill/ReviewHistory.h"
-#include "storage/ItemTable.h"
-#include "storage/LessonFiles.h"
+#include "storage/LessonList.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace drill {
 
-// One lesson file of a course as read.
-struct CourseLesson {
-    std::string name; // the file name without its extension ("12")
-    storage::LessonKind kind = storage::LessonKind::Words;
-    storage::ItemTable items;
-};
-
-// Every lesson of the course of the kinds asked for (storage::ListLessonFiles'
-// order). Raises StorageError when a lesson that exists cannot be read.
-std::vector<CourseLesson> ReadCourseLessons(const std::string& course, bool words, bool phrases);
+// One lesson file of a course as read (storage::ReadCourseLessons).
+using CourseLesson = storage::CourseLesson;
 
 // The most due cards a review asks at once.
 inline constexpr std::size_t kReviewLimit = 200;
@@ -76,12 +68,12 @@ struct ReviewChoice {
 //   newLimit or more. An item introduced on day is not new again that day.
 // language is the language chosen in the main window: new cards are asked
 // that way first. Pure: reads nothing but its arguments.
-ReviewChoice ChooseDailyReview(const ReviewHistory& history, const std::vector<CourseLesson>& lessons, std::int64_t day,
+ReviewChoice ChooseDailyReview(const ReviewHistory& history, std::span<const CourseLesson> lessons, std::int64_t day,
     int newLimit, Direction language);
 
 // ChooseDailyReview(...).counts, without copying the cards' texts: what
 // "o" asks, for whoever counts it beforehand (the menu, a reminder).
-DailyCounts CountDailyReview(const ReviewHistory& history, const std::vector<CourseLesson>& lessons, std::int64_t day,
+DailyCounts CountDailyReview(const ReviewHistory& history, std::span<const CourseLesson> lessons, std::int64_t day,
     int newLimit);
 
 } // namespace drill

@@ -7,7 +7,7 @@
 
 namespace drill {
 
-ProgressOverview SummariseProgress(const ReviewHistory& history, const std::vector<CourseLesson>& lessons)
+ProgressOverview SummariseProgress(const ReviewHistory& history, std::span<const CourseLesson> lessons)
 {
     static_assert(ProgressOverview::kDays == ReviewHistory::kRecentDays);
     const std::int64_t today = history.Today();

@@ -42,6 +42,6 @@ struct ProgressOverview {
 
 inline constexpr double kKnownStability = 21.0;
 
-ProgressOverview SummariseProgress(const ReviewHistory& history, const std::vector<CourseLesson>& lessons);
+ProgressOverview SummariseProgress(const ReviewHistory& history, std::span<const CourseLesson> lessons);
 
 } // namespace drill

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
+
+#include <xxhash.h>
 
 namespace drill {
 
@@ -40,6 +43,8 @@ ReviewHistory::ReviewHistory(const Clock& clock)
     , now_(clock.Now())
     , today_(LearningDay(clock, now_))
 {
+    std::random_device random;
+    seed_ = (static_cast<std::uint64_t>(random()) << 32) ^ random();
 }
 
 namespace {
@@ -55,6 +60,12 @@ public:
 private:
     ReviewHistory& history_;
 };
+
+unsigned char ShapeOf(storage::LessonKind kind, Direction direction)
+{
+    return static_cast<unsigned char>(
+        (kind == storage::LessonKind::Words ? 0 : 2) + (direction == Direction::English ? 1 : 0));
+}
 
 } // namespace
 
@@ -86,28 +97,37 @@ ReviewHistory ReviewHistory::Load(const std::string& course, const Clock& clock)
     return history;
 }
 
+std::uint64_t ReviewHistory::Hash(unsigned char shape, std::string_view english, std::string_view czech) const
+{
+    return XXH3_64bits_withSeed(czech.data(), czech.size(),
+        XXH3_64bits_withSeed(english.data(), english.size(), seed_ + shape));
+}
+
 void ReviewHistory::Add(const storage::ReviewLine& answer)
 {
-    if (answer.time > now_)
-        return;
-    AppendCardKey(key_, answer.kind, Direction::OfEnglishAsked(answer.englishAsked), answer.english, answer.czech);
-    const std::size_t hash = std::hash<std::string_view>()(key_);
-    const std::uint32_t card = IndexOf(key_, hash);
+    const unsigned char shape = ShapeOf(answer.kind, Direction::OfEnglishAsked(answer.englishAsked));
+    const std::uint64_t hash = Hash(shape, answer.english, answer.czech);
+    const std::uint32_t card = IndexOf(shape, answer.english, answer.czech, hash);
     if (card == cards_.size()) {
         if (2 * (cards_.size() + 1) > slots_.size())
             Grow();
         std::size_t slot = hash & (slots_.size() - 1);
         while (slots_[slot].card != 0)
             slot = (slot + 1) & (slots_.size() - 1);
-        slots_[slot] = Slot{static_cast<std::uint32_t>(hash >> 32), card + 1};
-        keyBytes_ += key_;
-        keyStart_.push_back(keyBytes_.size());
+        slots_[slot] = Slot{static_cast<std::uint32_t>(hash >> 32), card + 1,
+            static_cast<std::uint32_t>(answer.english.size()), static_cast<std::uint32_t>(answer.czech.size()),
+            fieldBytes_.size()};
+        fieldBytes_ += static_cast<char>(shape);
+        fieldBytes_ += answer.english;
+        fieldBytes_ += answer.czech;
         cards_.emplace_back();
     }
-    records_.push_back(Record{answer.time, card, static_cast<std::uint8_t>(answer.grade)});
+    const Record record{answer.time, card, static_cast<std::uint8_t>(answer.grade)};
+    (answer.time > now_ ? later_ : records_).push_back(record);
 }
 
-std::uint32_t ReviewHistory::IndexOf(std::string_view key, std::size_t hash) const
+std::uint32_t ReviewHistory::IndexOf(unsigned char shape, std::string_view english, std::string_view czech,
+    std::uint64_t hash) const
 {
     if (slots_.empty())
         return static_cast<std::uint32_t>(cards_.size());
@@ -116,10 +136,13 @@ std::uint32_t ReviewHistory::IndexOf(std::string_view key, std::size_t hash) con
         const Slot& taken = slots_[slot];
         if (taken.card == 0)
             return static_cast<std::uint32_t>(cards_.size());
-        if (taken.hash != high)
+        if (taken.hash != high || taken.englishSize != english.size() || taken.czechSize != czech.size())
             continue;
         const std::uint32_t card = taken.card - 1;
-        if (std::string_view(keyBytes_).substr(keyStart_[card], keyStart_[card + 1] - keyStart_[card]) == key)
+        const char* fields = fieldBytes_.data() + taken.fields;
+        if (static_cast<unsigned char>(fields[0]) == shape
+            && english.compare(0, english.size(), fields + 1, english.size()) == 0
+            && czech.compare(0, czech.size(), fields + 1 + english.size(), czech.size()) == 0)
             return card;
     }
 }
@@ -128,14 +151,16 @@ void ReviewHistory::Grow()
 {
     std::vector<Slot> slots(std::max<std::size_t>(1024, slots_.size() * 2));
     const std::size_t mask = slots.size() - 1;
-    const std::string_view keys(keyBytes_);
-    for (std::uint32_t card = 0; card < cards_.size(); ++card) {
-        const std::size_t hash = std::hash<std::string_view>()(
-            keys.substr(keyStart_[card], keyStart_[card + 1] - keyStart_[card]));
+    for (const Slot& taken : slots_) {
+        if (taken.card == 0)
+            continue;
+        const std::string_view fields = std::string_view(fieldBytes_).substr(taken.fields);
+        const std::uint64_t hash = Hash(static_cast<unsigned char>(fields[0]), fields.substr(1, taken.englishSize),
+            fields.substr(1 + taken.englishSize, taken.czechSize));
         std::size_t slot = hash & mask;
         while (slots[slot].card != 0)
             slot = (slot + 1) & mask;
-        slots[slot] = Slot{static_cast<std::uint32_t>(hash >> 32), card + 1};
+        slots[slot] = taken;
     }
     slots_.swap(slots);
 }
@@ -160,27 +185,76 @@ constexpr std::size_t kMergedRuns = 16;
 
 void ReviewHistory::Replay()
 {
-    // Each log is written in time order, so the answers come as a few sorted
-    // runs (one a device): each is merged into what is sorted before it. Logs
-    // in any other order (a clock set back, a hostile file) are sorted whole.
-    const auto earlier = [](const Record& a, const Record& b) { return a.time < b.time; };
-    std::size_t runs = 1;
-    for (std::size_t i = 1; i < records_.size() && runs <= kMergedRuns; ++i)
-        runs += earlier(records_[i], records_[i - 1]) ? 1 : 0;
-    if (runs > kMergedRuns) {
-        std::stable_sort(records_.begin(), records_.end(), earlier);
-    } else {
-        auto sorted = std::is_sorted_until(records_.begin(), records_.end(), earlier);
-        while (sorted != records_.end()) {
-            const auto run = std::is_sorted_until(sorted, records_.end(), earlier);
-            std::inplace_merge(records_.begin(), sorted, run, earlier);
-            sorted = run;
-        }
-    }
     for (CardHistory& card : cards_)
         card = CardHistory{};
     recent_ = {};
-    for (const Record& record : records_) {
+    replayed_ = 0;
+    lastTime_ = std::numeric_limits<std::int64_t>::min();
+    ReplayFrom(0);
+}
+
+void ReviewHistory::Update()
+{
+    now_ = clock_.Now();
+    const std::int64_t today = LearningDay(clock_, now_);
+    bool whole = today != today_;
+    today_ = today;
+    const auto due = std::partition(later_.begin(), later_.end(), [this](const Record& r) { return r.time > now_; });
+    if (due != later_.end()) {
+        records_.insert(records_.end(), due, later_.end());
+        later_.erase(due, later_.end());
+        whole = true;
+    }
+    for (std::size_t i = replayed_; i < records_.size() && !whole; ++i)
+        whole = records_[i].time <= lastTime_;
+    if (whole)
+        Replay();
+    else
+        ReplayFrom(replayed_);
+}
+
+bool ReviewHistory::UpToDate() const
+{
+    const std::int64_t now = clock_.Now();
+    return LearningDay(clock_, now) == today_
+        && std::none_of(later_.begin(), later_.end(), [now](const Record& r) { return r.time <= now; });
+}
+
+void ReviewHistory::ReplayFrom(std::size_t first)
+{
+    // Each log is written in time order, so the answers come as a few sorted
+    // runs (one a device): each is merged into what is sorted before it. Logs
+    // in any other order (a clock set back, a hostile file) are sorted whole.
+    // Answers of one second are ordered by card, then grade: whichever file
+    // holds them, and in whichever order the files are read, they come out
+    // the same. Copies of one answer (a synchronising program's conflict
+    // copies of a log) then lie side by side, and are one answer.
+    const auto earlier = [](const Record& a, const Record& b) {
+        if (a.time != b.time)
+            return a.time < b.time;
+        return a.card != b.card ? a.card < b.card : a.grade < b.grade;
+    };
+    const auto begin = records_.begin() + static_cast<std::ptrdiff_t>(first);
+    std::size_t runs = 1;
+    for (std::size_t i = first + 1; i < records_.size() && runs <= kMergedRuns; ++i)
+        runs += earlier(records_[i], records_[i - 1]) ? 1 : 0;
+    if (runs > kMergedRuns) {
+        std::sort(begin, records_.end(), earlier);
+    } else {
+        auto sorted = std::is_sorted_until(begin, records_.end(), earlier);
+        while (sorted != records_.end()) {
+            const auto run = std::is_sorted_until(sorted, records_.end(), earlier);
+            std::inplace_merge(begin, sorted, run, earlier);
+            sorted = run;
+        }
+    }
+    const auto same = [](const Record& a, const Record& b) {
+        return a.time == b.time && a.card == b.card && a.grade == b.grade;
+    };
+    records_.erase(std::unique(begin, records_.end(), same), records_.end());
+
+    for (std::size_t i = first; i < records_.size(); ++i) {
+        const Record& record = records_[i];
         CardHistory& card = cards_[record.card];
         const std::int64_t day = DayOf(record.time);
         const int grade = record.grade;
@@ -202,13 +276,39 @@ void ReviewHistory::Replay()
             DayAnswers& answers = recent_[static_cast<std::size_t>(kRecentDays - 1 - back)];
             ++(grade == fsrs::kAgain ? answers.forgotten : answers.remembered);
         }
+        lastTime_ = record.time;
     }
+    replayed_ = records_.size();
+}
+
+const CardHistory* ReviewHistory::Find(storage::LessonKind kind, Direction direction, std::string_view english,
+    std::string_view czech) const
+{
+    const unsigned char shape = ShapeOf(kind, direction);
+    const std::uint32_t card = IndexOf(shape, english, czech, Hash(shape, english, czech));
+    return card == cards_.size() || cards_[card].answers == 0 ? nullptr : &cards_[card];
 }
 
 const CardHistory* ReviewHistory::Find(const std::string& key) const
 {
-    const std::uint32_t card = IndexOf(key, std::hash<std::string_view>()(key));
-    return card == cards_.size() ? nullptr : &cards_[card];
+    // AppendCardKey's form: kind, direction, the English text's length, ':'
+    // and the two texts.
+    const std::size_t colon = key.find(':');
+    if (key.size() < 4 || colon == std::string::npos || colon < 3)
+        return nullptr;
+    std::size_t length = 0;
+    for (std::size_t i = 2; i < colon; ++i) {
+        if (key[i] < '0' || key[i] > '9')
+            return nullptr;
+        length = length * 10 + static_cast<std::size_t>(key[i] - '0');
+        if (length > key.size())
+            return nullptr;
+    }
+    const std::string_view texts = std::string_view(key).substr(colon + 1);
+    if (length > texts.size())
+        return nullptr;
+    return Find(key[0] == 's' ? storage::LessonKind::Words : storage::LessonKind::Phrases,
+        key[1] == 'e' ? Direction::English : Direction::Czech, texts.substr(0, length), texts.substr(length));
 }
 
 } // namespace drill

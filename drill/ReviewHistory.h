@@ -51,7 +51,9 @@ class ReviewHistory {
 public:
     static constexpr int kRecentDays = 30;
 
-    // An empty history as of clock.Now(); Add answers, then Replay.
+    // An empty history as of clock.Now(); Add answers, then Replay. Each
+    // history hashes its cards with a seed of its own, drawn at random, so
+    // that no log can be made to put its cards in one slot of the table.
     explicit ReviewHistory(const Clock& clock);
 
     // Reads every reviews-*.tsv of the course folder (found as FindPath finds
@@ -60,21 +62,42 @@ public:
     // history.
     static ReviewHistory Load(const std::string& course, const Clock& clock);
 
-    // Keeps one answer for the replay; one timed after the clock's now is
-    // ignored (a device whose clock runs ahead, or a hostile log).
+    // Keeps one answer for the replay. One timed after the clock's now (a
+    // device whose clock runs ahead, or a hostile log) counts only once the
+    // clock has reached it (Update).
     void Add(const storage::ReviewLine& answer);
     // Computes every card's state from the answers added so far, in time
-    // order (answers of one second in the order added).
+    // order (a card's answers of one second by grade, the lowest first, so
+    // the order the logs are read in does not matter). Answers equal in
+    // time, card and grade are one answer (a log and its copy made by a
+    // synchronising program).
     void Replay();
+    // Takes the clock's now afresh and brings the states up to the answers
+    // added since: when they all come after every answer replayed and the
+    // learning day is the same, only they are replayed, onto the states as
+    // they stand; else everything is, as Replay does. The result equals
+    // Replay's either way.
+    void Update();
+    // False when Update would change the states with no answer added: the
+    // clock's learning day is another, or an answer kept for later is due.
+    bool UpToDate() const;
 
     std::int64_t Today() const { return today_; }
     // True while no answer has been added (before the clock's now).
     bool Empty() const { return records_.empty(); }
     std::size_t CardCount() const { return cards_.size(); }
+    // How many answers the replay counted (each answer once).
+    std::size_t AnswerCount() const { return records_.size(); }
+    // The card asked that way, or nullptr when it has no answer. Texts are
+    // UTF-8, as in the logs.
+    const CardHistory* Find(storage::LessonKind kind, Direction direction, std::string_view english,
+        std::string_view czech) const;
     // The card of that key (see CardKey), or nullptr when it has no answer.
     const CardHistory* Find(const std::string& key) const;
     // Answers of the last kRecentDays days, the oldest first, today last.
     const std::array<DayAnswers, kRecentDays>& RecentAnswers() const { return recent_; }
+    // The seed of the card table's hash.
+    std::uint64_t Seed() const { return seed_; }
 
 private:
     struct Record {
@@ -82,29 +105,41 @@ private:
         std::uint32_t card;
         std::uint8_t grade;
     };
-    std::int64_t DayOf(std::int64_t utc);
-    // The card of key, or the number of cards when it has none.
-    std::uint32_t IndexOf(std::string_view key, std::size_t hash) const;
+    // Cards by their fields, open addressing: a slot holds the high half of
+    // the fields' hash, card + 1 (0 when free) and the two texts' lengths;
+    // the bytes are compared only when all of these match. The cards' fields
+    // lie end to end in one string (kind and direction in one byte, then the
+    // two texts); the slot says where, so a lookup reads two places only. A replay looks up every answer: one flat
+    // array is far quicker to search than a node for each key, and no key is built.
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t card = 0;
+        std::uint32_t englishSize = 0;
+        std::uint32_t czechSize = 0;
+        std::size_t fields = 0; // where the card's fields start in fieldBytes_
+    };
+    std::uint64_t Hash(unsigned char shape, std::string_view english, std::string_view czech) const;
+    // The card of those fields, or the number of cards when it has none.
+    std::uint32_t IndexOf(unsigned char shape, std::string_view english, std::string_view czech,
+        std::uint64_t hash) const;
     void Grow();
+    std::int64_t DayOf(std::int64_t utc);
+    // Sorts records_ from first on by time (stably), drops repeats of one
+    // answer there and replays them onto the cards' states.
+    void ReplayFrom(std::size_t first);
 
     const Clock& clock_;
     std::int64_t now_;
     std::int64_t today_;
-    // Cards by key, open addressing: a slot holds part of the key's hash and
-    // card + 1 (0 when free), and the keys lie end to end in one string. A
-    // replay looks up every answer: one flat array is far quicker to search
-    // than a node for each key.
-    struct Slot {
-        std::uint32_t hash = 0;
-        std::uint32_t card = 0;
-    };
+    std::uint64_t seed_;
     std::vector<Slot> slots_;
-    std::string keyBytes_;
-    std::vector<std::size_t> keyStart_{0}; // card c's key: [keyStart_[c], keyStart_[c + 1])
+    std::string fieldBytes_;
     std::vector<CardHistory> cards_;
     std::vector<Record> records_;
+    std::size_t replayed_ = 0;  // records_ before this are replayed
+    std::vector<Record> later_; // after the clock's now, not yet counted
+    std::int64_t lastTime_ = 0; // of the last answer replayed
     std::array<DayAnswers, kRecentDays> recent_{};
-    std::string key_; // scratch
     // The offset of the last quarter hour asked, since the clock is slow to ask.
     std::int64_t offsetSlot_ = std::numeric_limits<std::int64_t>::min();
     std::int64_t offset_ = 0;

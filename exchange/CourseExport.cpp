@@ -206,30 +206,29 @@ QString ExportSuffix(ExportFormat format)
     return QStringLiteral(".txt");
 }
 
-std::vector<CourseLesson> ReadCourseLessons(const std::string& course, bool words, bool phrases)
+void KeepCompleteItems(std::vector<CourseLesson>& lessons)
 {
-    std::vector<CourseLesson> lessons;
-    const storage::LessonCounts counts = storage::CountLessons(course);
-    for (const storage::LessonKind kind : {storage::LessonKind::Words, storage::LessonKind::Phrases}) {
-        const bool isWords = kind == storage::LessonKind::Words;
-        if (!(isWords ? words : phrases))
-            continue;
-        const int count = isWords ? counts.words : counts.phrases;
-        for (std::int32_t number = 1; number <= count; ++number) {
-            const std::string path = storage::FindPath(storage::LessonFileName(course, std::to_string(number), kind));
-            if (!storage::LessonExists(path))
-                continue;
-            CourseLesson lesson;
-            lesson.kind = kind;
-            lesson.number = number;
-            storage::ReadLessonItems(path, lesson.items);
-            lesson.items.Retain([&lesson](std::size_t i) {
-                return !lesson.items.English(i).empty() && !lesson.items.Czech(i).empty();
-            });
-            lessons.push_back(std::move(lesson));
-        }
+    for (CourseLesson& lesson : lessons) {
+        lesson.items.Retain(
+            [&lesson](std::size_t i) { return !lesson.items.English(i).empty() && !lesson.items.Czech(i).empty(); });
     }
-    return lessons;
+}
+
+QString LessonNames(const std::vector<CourseLesson>& lessons)
+{
+    QString words;
+    QString phrases;
+    for (const CourseLesson& lesson : lessons) {
+        QString& names = lesson.kind == storage::LessonKind::Words ? words : phrases;
+        if (!names.isEmpty())
+            names += QStringLiteral(", ");
+        names += text::FromPath(lesson.name);
+    }
+    if (!words.isEmpty())
+        words.prepend(QStringLiteral("slovíčka "));
+    if (!phrases.isEmpty())
+        phrases.prepend(QStringLiteral("fráze "));
+    return words.isEmpty() || phrases.isEmpty() ? words + phrases : words + QStringLiteral("; ") + phrases;
 }
 
 std::string FormatExport(const std::vector<CourseLesson>& lessons, ExportFormat format, const QString& title)

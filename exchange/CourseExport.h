@@ -11,6 +11,7 @@
 //    with its lesson ("lekce-3" for words, "fraze-3" for phrases).
 #include "storage/ItemTable.h"
 #include "storage/LessonFiles.h"
+#include "storage/LessonList.h"
 
 #include <QString>
 
@@ -25,16 +26,16 @@ enum class ExportFormat { Kvtml, Csv, AnkiText };
 // The file name ending of a format: ".kvtml", ".csv", ".txt".
 QString ExportSuffix(ExportFormat format);
 
-struct CourseLesson {
-    storage::LessonKind kind = storage::LessonKind::Words;
-    std::int32_t number = 0;
-    storage::ItemTable items; // complete items only (both texts)
-};
+// A lesson as storage::ReadCourseLessons reads it.
+using CourseLesson = storage::CourseLesson;
 
-// The lessons of course, words before phrases, each kind by number (1 up
-// to its count; a number without a file is passed over). Raises
-// StorageError when a lesson cannot be read.
-std::vector<CourseLesson> ReadCourseLessons(const std::string& course, bool words, bool phrases);
+// Drops the items that lack a text from each lesson: an export writes
+// complete items only.
+void KeepCompleteItems(std::vector<CourseLesson>& lessons);
+
+// The lessons named for a message, by kind and in their order:
+// "slovíčka 1, 2, 5; fráze 2".
+QString LessonNames(const std::vector<CourseLesson>& lessons);
 
 // The bytes of the file in format; title names the course in a KVTML file.
 std::string FormatExport(const std::vector<CourseLesson>& lessons, ExportFormat format, const QString& title);

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Review logs: any bytes are read without crashing; exactly the complete
 // lines that parse are handed on, and each of them, written again and read
-// back, gives the same answer.
+// back, gives the same answer. The same bytes written in two parts and read
+// after each, the second time from where the first reading ended, give the
+// same lines.
 #include "FuzzSupport.h"
 
 #include "storage/ReviewLog.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             expected.push_back(Keep(answer));
     }
     FUZZ_CHECK(collect.lines == expected);
+
+    // Grown: the first byte chooses where the log is cut.
+    const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
+    fuzzsupport::WriteBytes(input, bytes.substr(0, cut));
+    Collect grown;
+    const std::optional<storage::ReviewLogEnd> first = storage::ReadReviewLogFrom(input, nullptr, grown);
+    FUZZ_CHECK(first.has_value());
+    fuzzsupport::WriteBytes(input, bytes);
+    const std::optional<storage::ReviewLogEnd> second = storage::ReadReviewLogFrom(input, &*first, grown);
+    FUZZ_CHECK(second.has_value());
+    FUZZ_CHECK(grown.lines == expected);
 
     for (const Kept& k : collect.lines) {
         const std::string line = storage::FormatReviewLine(

@@ -24,6 +24,7 @@ editor = medians("editor_bench")
 test = medians("test_command_bench")
 grid = medians("grid_bench")
 progress = medians("progress_bench")
+history = medians("history_bench")
 progress_window = medians("progress_window_bench")
 exchange = medians("exchange_bench")
 
@@ -92,6 +93,16 @@ rows = [
      "read the log + split lines and fields", find(progress, "BM_LogReadFloor"), 3.0, 30.0),
     ('"o": the daily review chosen and its first card shown, 5,000 items, 100,000 answers',
      find(progress, "BM_DailyReviewFirstCard"), "", None, None, 100.0),
+    ("First replay of 1,000,000 answers over 100,000 cards", find(history, "BM_HistoryFirstReplay/1000000"),
+     "read the logs + record each field's place", find(history, "BM_HistoryFloor/1000000"), 3.0, None),
+    ("First replay, 1,000,000 answers against 100,000", find(history, "BM_HistoryFirstReplay/1000000"),
+     "100,000 answers", find(history, "BM_HistoryFirstReplay/100000"), 11.0, None),
+    ("Menu's count, first asked: 50,000 items, 1,000,000 answers (worker)", find(history, "BM_MenuFirstCount"),
+     "", None, None, None),
+    ("Menu's count, second right-click: 50,000 items, 1,000,000 answers", find(history, "BM_MenuSecondCount"),
+     "", None, None, 20.0),
+    ('"o" after the menu: the review\'s choice, 50,000 items, 1,000,000 answers', find(history, "BM_ReviewAfterMenu"),
+     "", None, None, 100.0),
     ("Recording one answer (no fsync)", find(progress, "BM_RecordOneAnswer"), "", None, None, 1.0),
     ('"Přehled učení" opened and painted, 5,000 items, 100,000 answers', find(progress_window, "BM_OpenOverview"),
      "", None, None, 150.0),

@@ -12,6 +12,8 @@ LEXIDRIL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libespeak-ng-dev espeak-ng-data libpcaudio-dev
   libxcb1-dev
+  # the seeded hash of the review history's card table
+  libxxhash-dev
   xvfb xauth xdotool x11-utils fonts-liberation2
   # Qt's own Czech texts (file dialogs, standard buttons, editing menus)
   qt6-translations-l10n

@@ -66,4 +66,27 @@ std::vector<LessonFile> ListLessonFiles(const std::string& course)
     return files;
 }
 
+CourseLesson ReadCourseLesson(const LessonFile& file, FileStamp* stamp)
+{
+    CourseLesson lesson{file.name, file.kind, {},
+        static_cast<std::int32_t>(std::clamp(LeadingNumber(file.name), 0L, 0x7fffffffL))};
+    ReadLessonItems(file.path, lesson.items, stamp);
+    return lesson;
+}
+
+CourseLessons ReadCourseLessons(const std::string& course, bool words, bool phrases)
+{
+    CourseLessons read;
+    for (LessonFile& file : ListLessonFiles(course)) {
+        if (file.kind == LessonKind::Words ? !words : !phrases)
+            continue;
+        try {
+            read.lessons.push_back(ReadCourseLesson(file));
+        } catch (const StorageError& error) {
+            read.unreadable.push_back(UnreadableLesson{std::move(file), error});
+        }
+    }
+    return read;
+}
+
 } // namespace storage

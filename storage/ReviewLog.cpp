@@ -207,6 +207,27 @@ int WriteAll(int fd, std::string_view bytes)
     return 0;
 }
 
+// The last kReviewLogTailBytes bytes before end (fewer at the file's start);
+// fewer when the file has shrunk meanwhile.
+std::string BytesBefore(int fd, std::uint64_t end, const std::string& path)
+{
+    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(end, kReviewLogTailBytes));
+    std::string bytes(size, '\0');
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(end - size + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            ThrowSystemError(path, errno);
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 } // namespace
 
 std::string FormatReviewLine(const ReviewLine& answer)
@@ -375,6 +396,11 @@ std::string DeviceId()
 
 void ReadReviewLog(const std::string& path, ReviewLineSink& sink)
 {
+    ReadReviewLogFrom(path, nullptr, sink);
+}
+
+std::optional<ReviewLogEnd> ReadReviewLogFrom(const std::string& path, const ReviewLogEnd* from, ReviewLineSink& sink)
+{
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         ThrowSystemError(path, errno);
@@ -384,6 +410,21 @@ void ReadReviewLog(const std::string& path, ReviewLineSink& sink)
         ThrowSystemError(path, errno);
     if (!S_ISREG(st.st_mode))
         ThrowSystemError(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+
+    ReviewLogEnd read;
+    read.stamp = FileStamp::Of(st);
+    std::uint64_t offset = 0; // of the buffer's first byte in the file
+    if (from != nullptr && from->end > 0) {
+        // The bytes before the old end tell a log that grew from one
+        // rewritten, which would have to be read whole.
+        if (static_cast<std::uint64_t>(st.st_size) < from->end || BytesBefore(fd, from->end, path) != from->tail)
+            return std::nullopt;
+        if (::lseek(fd, static_cast<off_t>(from->end), SEEK_SET) < 0)
+            ThrowSystemError(path, errno);
+        offset = from->end;
+        read.end = from->end;
+        read.tail = from->tail;
+    }
 
     // A line is taken from the buffer where it stands; only the start of a
     // line cut by the end of a read is moved to the front.
@@ -396,8 +437,12 @@ void ReadReviewLog(const std::string& path, ReviewLineSink& sink)
     std::string scratch;
     for (;;) {
         const std::size_t n = fileio::ReadSome(fd, buffer.get() + held, capacity - held, path);
-        if (n == 0)
-            return; // what is held has no LF: a torn last line
+        if (n == 0) {
+            // What is held has no LF: a torn last line, read when it is whole.
+            if (from == nullptr || read.end != from->end)
+                read.tail = BytesBefore(fd, read.end, path);
+            return read;
+        }
         const std::string_view data(buffer.get(), held + n);
         std::size_t at = 0;
         for (;;) {
@@ -410,12 +455,15 @@ void ReadReviewLog(const std::string& path, ReviewLineSink& sink)
                 sink.Take(answer);
             at = lf + 1;
         }
+        if (at > 0)
+            read.end = offset + at;
         std::size_t rest = data.size() - at;
         if (skipping || rest >= kMaxReviewLineBytes) {
             skipping = true;
             rest = 0;
         }
         std::memmove(buffer.get(), buffer.get() + at, rest);
+        offset += data.size() - rest;
         held = rest;
     }
 }

@@ -10,10 +10,12 @@
 // the UTC time to the second, the kind of lesson, the language asked
 // (en: the English text was the question), the grade, and the two texts as
 // in the lesson with TAB, CR, LF and backslash written as \t, \r, \n, \\.
+#include "storage/FileStamp.h"
 #include "storage/LessonFiles.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +85,23 @@ public:
 // StorageError when the file cannot be opened or read (a missing file
 // included).
 void ReadReviewLog(const std::string& path, ReviewLineSink& sink);
+
+// How far a log was read, to go on from there when it has only grown.
+struct ReviewLogEnd {
+    FileStamp stamp;       // the version of the file read
+    std::uint64_t end = 0; // where the last complete line read ends (0: none)
+    std::string tail;      // the bytes just before end (up to kReviewLogTailBytes)
+};
+inline constexpr std::size_t kReviewLogTailBytes = 64;
+
+// Reads the log as ReadReviewLog does, from the end of a previous reading
+// on (from: nothing read before), and says how far it read. Each line is
+// handed over exactly once over a series of readings of a growing log: a
+// line is read when its LF is there. Nothing when the log is no longer the
+// one read before (a file shorter than from->end, or whose bytes before it
+// are not from->tail): then nothing is handed to sink, and the caller reads
+// it afresh. Raises StorageError as ReadReviewLog does.
+std::optional<ReviewLogEnd> ReadReviewLogFrom(const std::string& path, const ReviewLogEnd* from, ReviewLineSink& sink);
 
 // Appends lines to one log. The file and its folder are made when the first
 // line comes, for the user alone (the folder 0700, the log 0600: a log holds

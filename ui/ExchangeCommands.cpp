@@ -4,10 +4,13 @@
 #include "exchange/CourseExport.h"
 #include "exchange/ImportFile.h"
 #include "exchange/KvtmlReader.h"
+#include "storage/LessonList.h"
+#include "storage/PathLookup.h"
 #include "text/Encoding.h"
 #include "text/GroupedCount.h"
 #include "ui/CourseCheck.h"
 #include "ui/ExportDialog.h"
+#include "ui/FailureText.h"
 #include "ui/ImportDialog.h"
 #include "widgets/Dialogs.h"
 
@@ -15,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -84,10 +88,23 @@ void Import(QWidget* window, const QString& course, const std::function<void()>&
     dialog->open();
 }
 
+// Names the lessons left out and why, and asks whether to export the rest.
+QString UnreadableQuestion(const std::vector<storage::UnreadableLesson>& unreadable)
+{
+    QStringList lines;
+    for (const storage::UnreadableLesson& lesson : unreadable)
+        lines << FailureText(std::make_exception_ptr(lesson.error));
+    return QStringLiteral("Tyto lekce nejde přečíst, export je vynechá:\n%1\n\nExportovat ostatní lekce?")
+        .arg(lines.join(QLatin1Char('\n')));
+}
+
 void WriteExport(const ExportDialog& dialog, const std::string& folder, const QString& course)
 {
-    const std::vector<exchange::CourseLesson> lessons = exchange::ReadCourseLessons(folder, dialog.Words(),
-        dialog.Phrases());
+    storage::CourseLessons read = storage::ReadCourseLessons(folder, dialog.Words(), dialog.Phrases());
+    if (!read.unreadable.empty() && !widgets::AskYesNo(UnreadableQuestion(read.unreadable)))
+        return;
+    std::vector<exchange::CourseLesson>& lessons = read.lessons;
+    exchange::KeepCompleteItems(lessons);
     std::size_t items = 0;
     for (const exchange::CourseLesson& lesson : lessons)
         items += lesson.items.size();
@@ -115,9 +132,9 @@ void WriteExport(const ExportDialog& dialog, const std::string& folder, const QS
         widgets::ShowMessage(QStringLiteral("Soubor %1 mezitím vznikl, nic nebylo zapsáno.").arg(file));
         return;
     }
-    widgets::ShowMessage(
-        QStringLiteral("Exportováno do souboru %1: lekcí %2, položek %3.")
-            .arg(QFileInfo(file).fileName(), text::GroupedCount(lessons.size()), text::GroupedCount(items)));
+    widgets::ShowMessage(QStringLiteral("Exportováno do souboru %1: lekcí %2 (%3), položek %4.")
+                             .arg(QFileInfo(file).fileName(), text::GroupedCount(lessons.size()),
+                                 exchange::LessonNames(lessons), text::GroupedCount(items)));
 }
 
 void Export(QWidget* window, const QString& course)

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ProgressModule.h"
 
-#include "drill/DailyReview.h"
-#include "drill/ReviewHistory.h"
+#include "drill/CourseState.h"
 #include "text/Encoding.h"
 #include "widgets/ScreenFit.h"
 
@@ -46,16 +45,15 @@ ProgressView* MakeProgressView(QWidget* owner, const QStringList& places)
                                  .toStdString());
 }
 
-void ShowCourseProgress(ProgressView& view, const std::string& course, const drill::Clock& clock)
+void ShowCourseProgress(ProgressView& view, const drill::CourseState& state)
 {
-    const std::vector<drill::CourseLesson> lessons = drill::ReadCourseLessons(course, true, true);
-    const drill::ReviewHistory history = drill::ReviewHistory::Load(course, clock);
-    const drill::ProgressOverview overview = drill::SummariseProgress(history, lessons);
+    const drill::ReviewHistory& history = state.History();
+    const drill::ProgressOverview overview = drill::SummariseProgress(history, state.Lessons(true, true));
     QStringList lessonNames;
     lessonNames.reserve(static_cast<qsizetype>(overview.lessons.size()));
     for (const drill::LessonProgress& lesson : overview.lessons)
         lessonNames << text::FromPath(lesson.name);
-    view.Show(text::FromPath(course), overview, history.Today(), lessonNames);
+    view.Show(text::FromPath(state.Course()), overview, history.Today(), lessonNames);
 }
 
 } // namespace ui

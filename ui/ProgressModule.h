@@ -9,7 +9,7 @@
 #include <string>
 
 namespace drill {
-class Clock;
+class CourseState;
 }
 
 namespace ui {
@@ -26,9 +26,9 @@ QStringList ProgressModulePlaces();
 // A loaded module stays loaded: its window may live until the program ends.
 ProgressView* MakeProgressView(QWidget* owner, const QStringList& places = ProgressModulePlaces());
 
-// Reads the course's lessons and review logs as of the clock's time and
-// shows their overview in view. Raises StorageError when a lesson cannot be
-// read; the window then shows what it showed before.
-void ShowCourseProgress(ProgressView& view, const std::string& course, const drill::Clock& clock);
+// Shows the overview of the course's lessons and review logs as state holds
+// them (brought up to date by the caller); its unreadable lessons are left
+// out.
+void ShowCourseProgress(ProgressView& view, const drill::CourseState& state);
 
 } // namespace ui

@@ -6,9 +6,9 @@
 #include "ui/FailureText.h"
 #include "ui/ProgressModule.h"
 #include "drill/Clock.h"
+#include "drill/CourseState.h"
 #include "drill/DailyReview.h"
 #include "drill/QuestionPool.h"
-#include "drill/ReviewHistory.h"
 #include "ui/Unit3.h"
 #include "ui/Unit2.h"
 #include "storage/AddCourse.h"
@@ -24,6 +24,7 @@
 #include "text/GroupedCount.h"
 #include "ui/CourseCheck.h"
 #include "ui/ExchangeCommands.h"
+#include "storage/LessonList.h"
 #include "widgets/AnsiValidator.h"
 #include "widgets/FormBuilding.h"
 #include "widgets/KeyPreview.h"
@@ -40,6 +41,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 
@@ -90,6 +93,12 @@ TForm1::TForm1(QWidget* parent)
     OnEvent(FReviewAction, &QAction::triggered, this, &TForm1::StartReview);
     OnEvent(FNewItemsAction, &QAction::triggered, this, &TForm1::AskNewItemsPerDay);
     OnEvent(FOverviewAction, &QAction::triggered, this, &TForm1::OpenProgress);
+    FCount = new QFutureWatcher<std::exception_ptr>(this);
+    connect(FCount, &QFutureWatcherBase::finished, this, [this] { widgets::Guarded([this] { CountDone(); }); });
+    // Queued: a command chosen in the menu runs first.
+    connect(
+        FContextMenu, &QMenu::aboutToHide, this, [this] { widgets::Guarded([this] { NameUnreadableLessons(); }); },
+        Qt::QueuedConnection);
     FKeyPreview = new widgets::KeyPreview(this,
         [this](QKeyEvent* event) { return widgets::OpenContextMenuByKey(this, event) || FormKeyPress(event); });
     // The course box takes its text's focus and passes menu requests on to it.
@@ -101,6 +110,8 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1()
 {
+    // The count's worker reads the clock and the course folder.
+    FCount->waitForFinished();
     // The owned windows go with the main window.
     delete Form3;
     delete AboutBox;
@@ -461,22 +472,77 @@ bool TForm1::FormKeyPress(QKeyEvent* event)
 
 namespace {
 
-// The logs are read here, when the menu or the review needs them, and
-// never at start-up. Both kinds and both directions, whatever the drill
-// options say.
-drill::ReviewChoice ChooseForForm(const TForm1& form)
+// The language the main window has chosen: new cards are asked that way
+// first.
+drill::Direction ChosenLanguage(const TForm1& form)
 {
-    const std::string course = form.Course();
-    const drill::ReviewHistory history = drill::ReviewHistory::Load(course, form.Clock());
-    const auto lessons = drill::ReadCourseLessons(course, true, true);
-    return drill::ChooseDailyReview(history, lessons, history.Today(), ui::NewItemsPerDay(course),
-        drill::Direction::OfLanguageChoice(form.RG3->ItemIndex()));
+    return drill::Direction::OfLanguageChoice(form.RG3->ItemIndex());
 }
 
 } // namespace
 
+// The logs are read here, when the menu or the review needs them, and
+// never at start-up.
+drill::CourseState& TForm1::UpToDateState()
+{
+    FCount->waitForFinished();
+    if (!FCourseState)
+        FCourseState = std::make_shared<drill::CourseState>(*FClock);
+    FCourseState->Refresh(Course());
+    return *FCourseState;
+}
+
+void TForm1::StartCount()
+{
+    if (FCount->isRunning())
+        return;
+    if (!FCourseState)
+        FCourseState = std::make_shared<drill::CourseState>(*FClock);
+    FCount->setFuture(QtConcurrent::run(
+        [state = FCourseState, course = Course(), newLimit = ui::NewItemsPerDay(Course()),
+            language = ChosenLanguage(*this)]() -> std::exception_ptr {
+            try {
+                state->Refresh(course);
+                state->Choice(newLimit, language);
+                return nullptr;
+            } catch (...) {
+                return std::current_exception();
+            }
+        }));
+}
+
+void TForm1::CountDone()
+{
+    if (const std::exception_ptr failure = FCount->result())
+        std::rethrow_exception(failure);
+    // The options may have changed while it was made.
+    const drill::ReviewChoice* choice = FCourseState->Course() == Course()
+        ? FCourseState->CachedChoice(ui::NewItemsPerDay(Course()), ChosenLanguage(*this))
+        : nullptr;
+    if (choice)
+        FReviewAction->setText(
+            QStringLiteral("Opakovat, co je dnes na řadě (%1)").arg(text::GroupedCount(choice->counts.Asked())));
+    else if (FContextMenu->isVisible())
+        StartCount();
+    NameUnreadableLessons();
+}
+
+void TForm1::NameUnreadableLessons()
+{
+    if (!FCourseState || FCount->isRunning() || FContextMenu->isVisible())
+        return;
+    QStringList lines;
+    for (const storage::UnreadableLesson& lesson : FCourseState->TakeUnannounced())
+        lines << ui::FailureText(std::make_exception_ptr(lesson.error));
+    if (!lines.isEmpty())
+        widgets::ShowMessage(QStringLiteral("Tyto lekce nejde přečíst, opakování a přehled učení je vynechají:\n%1")
+                                 .arg(lines.join(QLatin1Char('\n'))));
+}
+
 void TForm1::SetClock(const drill::Clock& clock)
 {
+    FCount->waitForFinished();
+    FCourseState.reset();
     FClock = &clock;
     Form3->SetClock(clock);
 }
@@ -485,7 +551,8 @@ void TForm1::StartReview()
 {
     if (!ui::ChosenCourseFolder(CB1->currentText()))
         return;
-    drill::ReviewChoice choice = ChooseForForm(*this);
+    // The choice the menu's count made, when the files are as they were.
+    const drill::ReviewChoice& choice = UpToDateState().Choice(ui::NewItemsPerDay(Course()), ChosenLanguage(*this));
     if (choice.items.empty()) {
         if (!choice.anyItem)
             widgets::ShowMessage(QStringLiteral("Zatím není nic k opakování."));
@@ -494,17 +561,19 @@ void TForm1::StartReview()
                                      .arg(QString::fromStdString(drill::NextDayText(*choice.nextDay, *FClock))));
         else
             widgets::ShowMessage(QStringLiteral("Dnes není nic k opakování."));
+        NameUnreadableLessons();
         return;
     }
     drill::DrillOptions options;
     options.lessons.course = Course();
-    options.cards = std::move(choice.items);
-    options.language = drill::Direction::OfLanguageChoice(RG3->ItemIndex());
+    options.cards = choice.items;
+    options.language = ChosenLanguage(*this);
     options.remaining = choice.counts.Remaining();
     Form3->BuildPool(options);
     Form3->show();
     Form3->raise();
     Form3->activateWindow();
+    NameUnreadableLessons();
 }
 
 void TForm1::AskNewItemsPerDay()
@@ -522,11 +591,12 @@ void TForm1::OpenProgress()
         return;
     if (!FProgress)
         FProgress = ui::MakeProgressView(this);
-    ui::ShowCourseProgress(*FProgress, Course(), *FClock);
+    ui::ShowCourseProgress(*FProgress, UpToDateState());
     QWidget* window = FProgress->Window();
     window->show();
     window->raise();
     window->activateWindow();
+    NameUnreadableLessons();
 }
 
 void TForm1::RG1Click()
@@ -546,20 +616,28 @@ void TForm1::RG3Click()
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event)
 {
-    // The count is read from the logs each time the menu opens; a name that
-    // is no course has no count, and nothing is read for it.
-    const QString review = QStringLiteral("Opakovat, co je dnes na řadě");
-    if (storage::ResolveCourse(Course()).Usable()) {
-        std::int32_t due = 0;
-        widgets::Guarded([&] { due = ChooseForForm(*this).counts.Asked(); });
-        FReviewAction->setText(QStringLiteral("%1 (%2)").arg(review, text::GroupedCount(due)));
-    } else {
-        FReviewAction->setText(review);
-    }
     FNewItemsAction->setText(QStringLiteral("Nové položky na den: %1…").arg(ui::NewItemsPerDay(Course())));
     if (FContextMenu->isEmpty()) {
         event->ignore();
         return;
+    }
+    // The menu never waits for the count: a count the files still match is
+    // shown at once, any other is made on a worker thread and filled in.
+    // A name that is no course has no count, and nothing is read for it.
+    const drill::ReviewChoice* choice = nullptr;
+    const bool course = storage::ResolveCourse(Course()).Usable();
+    widgets::Guarded([&] {
+        if (course && !FCount->isRunning() && FCourseState && FCourseState->Current(Course()))
+            choice = FCourseState->CachedChoice(ui::NewItemsPerDay(Course()), ChosenLanguage(*this));
+    });
+    if (!course) {
+        FReviewAction->setText(QStringLiteral("Opakovat, co je dnes na řadě"));
+    } else if (choice) {
+        FReviewAction->setText(
+            QStringLiteral("Opakovat, co je dnes na řadě (%1)").arg(text::GroupedCount(choice->counts.Asked())));
+    } else {
+        FReviewAction->setText(QStringLiteral("Opakovat, co je dnes na řadě (…)"));
+        widgets::Guarded([this] { StartCount(); });
     }
     FContextMenu->popup(event->globalPos());
     event->accept();

@@ -4,9 +4,12 @@
 // the editor commands, "Test" and "Autor".
 #include "storage/CourseList.h"
 
+#include <QFutureWatcher>
 #include <QWidget>
 
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,8 @@ class QPushButton;
 class TSpinEdit;
 namespace drill {
 class Clock;
-}
+class CourseState;
+} // namespace drill
 namespace ui {
 class ProgressView;
 }
@@ -137,6 +141,17 @@ private:
     void CreateControls();
     void SetTabOrder();
 
+    // The learning state of the course in the box, up to date with its
+    // files; waits for a count being made meanwhile.
+    drill::CourseState& UpToDateState();
+    // Makes the menu's count on a worker thread; CountDone takes it on
+    // this thread.
+    void StartCount();
+    void CountDone();
+    // Names the lessons the review leaves out because they cannot be read,
+    // each once, when neither the menu nor a count is under way.
+    void NameUnreadableLessons();
+
     std::int32_t FWordLessons = 0;
     std::int32_t FPhraseLessons = 0;
     // The encoding of dir.txt as it was last read or written: the names the
@@ -149,6 +164,10 @@ private:
     QAction* FNewItemsAction = nullptr;
     QAction* FOverviewAction = nullptr;
     ui::ProgressView* FProgress = nullptr; // its window is a child of this one
+    // The course's replayed logs and lessons, kept between commands; only
+    // the count's worker touches it while FCount runs.
+    std::shared_ptr<drill::CourseState> FCourseState;
+    QFutureWatcher<std::exception_ptr>* FCount = nullptr;
     const drill::Clock* FClock;
 };
 

@@ -63,7 +63,7 @@ protected:
     drill::ReviewChoice Choose(std::int64_t now, int newLimit = 10, Direction language = Direction::Czech) const
     {
         const ReviewHistory history = ReviewHistory::Load(course.path(), FixedClock(now));
-        const auto lessons = drill::ReadCourseLessons(course.path(), true, true);
+        const auto lessons = storage::ReadCourseLessons(course.path(), true, true).lessons;
         drill::ReviewChoice choice = drill::ChooseDailyReview(history, lessons, history.Today(), newLimit, language);
         const drill::DailyCounts counts = drill::CountDailyReview(history, lessons, history.Today(), newLimit);
         EXPECT_EQ(counts.Asked(), choice.counts.Asked());
@@ -184,7 +184,7 @@ TEST_F(DailyReviewTest, TheDaysLimitHoldsAcrossItsDrillsAndIsResetTheNextDay)
     const auto review = [&](int newLimit) {
         const ReviewHistory history = ReviewHistory::Load(course.path(), clock);
         const drill::ReviewChoice choice = drill::ChooseDailyReview(history,
-            drill::ReadCourseLessons(course.path(), true, true), history.Today(), newLimit, Direction::Czech);
+            storage::ReadCourseLessons(course.path(), true, true).lessons, history.Today(), newLimit, Direction::Czech);
         drill::RandomEngine random{3};
         drill::DrillSession session(random);
         session.SetAnswerSink(&recorder);
@@ -209,6 +209,6 @@ TEST_F(DailyReviewTest, TheDaysLimitHoldsAcrossItsDrillsAndIsResetTheNextDay)
     clock.Set(kMonday + kDay);
     const ReviewHistory history = ReviewHistory::Load(course.path(), clock);
     const drill::ReviewChoice choice = drill::ChooseDailyReview(history,
-        drill::ReadCourseLessons(course.path(), true, true), history.Today(), 5, Direction::Czech);
+        storage::ReadCourseLessons(course.path(), true, true).lessons, history.Today(), 5, Direction::Czech);
     EXPECT_THAT(Cards(choice), ElementsAre("w8 cs", "w9 cs", "w1 en", "w2 en", "w3 en", "w8 en", "w9 en"));
 }

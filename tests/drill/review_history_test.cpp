@@ -158,7 +158,8 @@ TEST_F(ReviewHistoryTest, TheOverviewCountsCardsOnceAndAnswersByDay)
     Log("a", lines);
     const FixedClock clock(kMonday + 4 * kDay);
     const ReviewHistory history = ReviewHistory::Load(course.path(), clock);
-    const auto overview = drill::SummariseProgress(history, drill::ReadCourseLessons(course.path(), true, true));
+    const auto overview = drill::SummariseProgress(history,
+        storage::ReadCourseLessons(course.path(), true, true).lessons);
 
     EXPECT_EQ(overview.seen, 3);
     EXPECT_EQ(overview.dueToday, 2); // cat (Again, two days ago), dog in English (40 days ago)

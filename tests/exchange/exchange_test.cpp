@@ -9,6 +9,7 @@
 #include "storage/CourseFolders.h"
 #include "storage/FileIo.h"
 #include "storage/LessonFiles.h"
+#include "storage/LessonList.h"
 #include "support/LessonItems.h"
 #include "support/TempDir.h"
 #include "text/Encoding.h"
@@ -543,6 +544,15 @@ TEST(ImportWriting, MessageNamesWhatWasMade)
 
 // --- Export formats and round trips ----------------------------------------
 
+// The lessons as the export command reads them.
+std::vector<exchange::CourseLesson> ExportLessons(const std::string& course, bool words, bool phrases)
+{
+    storage::CourseLessons read = storage::ReadCourseLessons(course, words, phrases);
+    EXPECT_TRUE(read.unreadable.empty());
+    exchange::KeepCompleteItems(read.lessons);
+    return std::move(read.lessons);
+}
+
 std::vector<exchange::CourseLesson> HostileCourse(const std::string& course)
 {
     storage::CreateCourseFolder(course);
@@ -556,7 +566,7 @@ std::vector<exchange::CourseLesson> HostileCourse(const std::string& course)
             ansi.push_back({Ansi(item.english.c_str()), Ansi(item.czech.c_str())});
         storage::WriteLessonItems(course + "/" + std::to_string(i + 1) + ".slo", ansi);
     }
-    return exchange::ReadCourseLessons(course, true, false);
+    return ExportLessons(course, true, false);
 }
 
 TEST(Export, BytesAreWhatSpreadsheetsAndAnkiRead)
@@ -740,7 +750,7 @@ TEST(Export, WordAndPhraseLessonsStaySeparateInKvtmlAndAnki)
     storage::CreateCourseFolder(course);
     storage::WriteLessonItems(course + "/1.slo", std::vector<Item>{{"dog", "pes"}, {"cat", "cat"}});
     storage::WriteLessonItems(course + "/1.fra", std::vector<Item>{{"good night", "dobrou noc"}});
-    const auto lessons = exchange::ReadCourseLessons(course, true, true);
+    const auto lessons = ExportLessons(course, true, true);
     for (const ExportFormat format : {ExportFormat::Kvtml, ExportFormat::AnkiText}) {
         std::string bytes = exchange::FormatExport(lessons, format, QStringLiteral("Kurz"));
         EXPECT_THAT(bytes, HasSubstr(format == ExportFormat::Kvtml ? "<name>Fráze 1</name>" : "\tfraze-1\n"));
@@ -758,7 +768,7 @@ protected:
     static void ExpectSameLessons(const std::string& course, LessonKind kind, int lessonSize)
     {
         const bool words = kind == LessonKind::Words;
-        const auto lessons = exchange::ReadCourseLessons(course, words, !words);
+        const auto lessons = ExportLessons(course, words, !words);
         ASSERT_FALSE(lessons.empty());
         const std::string file = course + (words ? ".words" : ".phrases") + Utf8(exchange::ExportSuffix(GetParam()));
         ASSERT_TRUE(exchange::WriteExportFile(file, exchange::FormatExport(lessons, GetParam(), QStringLiteral("Kurz")),
@@ -783,6 +793,27 @@ TEST_P(RoundTrip, HostileTexts)
     TempDir dir;
     HostileCourse(dir / "Kurz");
     ExpectSameLessons(dir / "Kurz", LessonKind::Words, 3);
+}
+
+// Numbers taken by the editor or an import leave gaps: every lesson file
+// is exported, in number order, and named in the message.
+TEST_P(RoundTrip, EveryLessonOfAGappedCourse)
+{
+    TempDir dir;
+    const std::string course = dir / "Kurz";
+    storage::CreateCourseFolder(course);
+    storage::WriteLessonItems(course + "/1.slo", std::vector<Item>{{"one", "jedna"}});
+    storage::WriteLessonItems(course + "/5.slo", std::vector<Item>{{"five", "p\xECt"}});
+    storage::WriteLessonItems(course + "/2.slo", std::vector<Item>{{"two", "dv\xEC"}});
+    storage::WriteLessonItems(course + "/2.fra", std::vector<Item>{{"good night", "dobrou noc"}});
+    const auto lessons = ExportLessons(course, true, true);
+    EXPECT_EQ(Utf8(exchange::LessonNames(lessons)), "slovíčka 1, 2, 5; fráze 2");
+    const std::string file = course + Utf8(exchange::ExportSuffix(GetParam()));
+    ASSERT_TRUE(
+        exchange::WriteExportFile(file, exchange::FormatExport(lessons, GetParam(), QStringLiteral("Kurz")), false));
+    const ImportedItems items = exchange::ReadImportFile(file);
+    EXPECT_EQ(AllItems(items, Suggested(items)),
+        (Pairs{{"one", "jedna"}, {"two", "dvě"}, {"five", "pět"}, {"good night", "dobrou noc"}}));
 }
 
 TEST_P(RoundTrip, RealCourse)

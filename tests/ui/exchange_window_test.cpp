@@ -24,6 +24,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 using storage::Item;
 using testsupport::ReadFile;
@@ -106,7 +108,7 @@ TEST_F(ExchangeWindowTest, CsvOf120ItemsBecomesThreeLessonsAndComesBackFromKvtml
     Click(exportDialog->KvtmlButton);
     Click(exportDialog->ExportButton);
     EXPECT_EQ(Messages(widgets::DialogKind::Message).back(),
-        QStringLiteral("Exportováno do souboru kurz.kvtml: lekcí 3, položek 120."));
+        QStringLiteral("Exportováno do souboru kurz.kvtml: lekcí 3 (slovíčka 1, 2, 3), položek 120."));
     const exchange::ImportedItems back = exchange::ReadImportFile(File("kurz.kvtml"));
     const std::vector<exchange::LessonSpan> lessons = back.Lessons({});
     ASSERT_EQ(lessons.size(), 3u);
@@ -117,6 +119,38 @@ TEST_F(ExchangeWindowTest, CsvOf120ItemsBecomesThreeLessonsAndComesBackFromKvtml
             table.Append(*rows.Held(i, true), *rows.Held(i, false));
         EXPECT_EQ(table.ToItems(), testsupport::ReadLessonItems(File("Kurz/" + std::to_string(n + 1) + ".slo")));
     }
+}
+
+// A lesson that cannot be read is named, and the rest is exported only
+// when the user agrees.
+TEST_F(ExchangeWindowTest, ExportAsksBeforeLeavingOutAnUnreadableLesson)
+{
+    fs::create_directory(File("Kurz"));
+    WriteFile(File("Kurz/1.slo"), "dog;pes\r\n");
+    WriteFile(File("Kurz/2.slo"), "cat;kocka\r\n");
+    WriteFile(File("Kurz/4.slo"), "owl;sova\r\n");
+    StartOnNewCourse(QStringLiteral("Kurz"));
+    ASSERT_EQ(::chmod(File("Kurz/2.slo").c_str(), 0), 0);
+    {
+        testsupport::PermissionsObeyed obeyed;
+        for (const bool agree : {false, true}) {
+            answers.push_back(agree);
+            if (agree)
+                choices.push_back(QString::fromStdString(File("kurz")));
+            auto* exportDialog = Open<ui::ExportDialog>("ExportAction");
+            ASSERT_TRUE(exportDialog);
+            Click(exportDialog->CsvButton);
+            Click(exportDialog->ExportButton);
+            const auto questions = Messages(widgets::DialogKind::Question);
+            ASSERT_FALSE(questions.empty());
+            EXPECT_TRUE(questions.back().contains(QStringLiteral("2.slo: Přístup byl odepřen.")))
+                << questions.back().toStdString();
+            EXPECT_EQ(fs::exists(File("kurz.csv")), agree);
+        }
+    }
+    ::chmod(File("Kurz/2.slo").c_str(), 0644);
+    EXPECT_EQ(Messages(widgets::DialogKind::Message).back(),
+        QStringLiteral("Exportováno do souboru kurz.csv: lekcí 2 (slovíčka 1, 4), položek 2."));
 }
 
 TEST_F(ExchangeWindowTest, ItemsALessonCannotHoldAreLeftOutOnlyWithAgreement)

@@ -125,10 +125,16 @@ TEST_F(ProgressTest, OneReviewADayIsTheWholeDaysWork)
     AnswerPass(0);
     EXPECT_FALSE(Form3->isVisible());
 
+    // The menu opens before its count is made, and the count fills in; the
+    // next time, with the files as they were, it is there at once.
     clock.Advance(2 * kDay);
     OpenMenu();
     EXPECT_TRUE(form->ContextMenu()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form->ReviewAction()->text().endsWith(QStringLiteral("(…)")); }));
     const QString text = form->ReviewAction()->text();
+    form->ContextMenu()->hide();
+    OpenMenu();
+    EXPECT_EQ(form->ReviewAction()->text(), text);
     form->ContextMenu()->hide();
     form->ReviewAction()->trigger();
     ASSERT_TRUE(Form3->isVisible());
@@ -330,6 +336,35 @@ TEST_F(ProgressTest, AnOInTheCourseBoxIsPartOfTheName)
     Type(form->CB1, QStringLiteral("o"));
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(form->CB1->currentText(), QStringLiteral("kurzo"));
+}
+
+// A lesson that cannot be read is passed over: the rest is reviewed, and
+// the lesson is named once, after the review has opened.
+TEST_F(ProgressTest, AnUnreadableLessonIsNamedOnceAndTheRestReviewed)
+{
+    StartWithCourse();
+    WriteFile(File("kurz/2.slo"), "w11;c11\r\n");
+    fs::create_directories(File("kurz/.lexidril"));
+    WriteFile(File("kurz/.lexidril/reviews-other.tsv"),
+        "2026-12-10T10:00:00Z\tslo\tcs\t1\tw1\tc1\n2026-12-10T10:00:00Z\tslo\tcs\t1\tw11\tc11\n");
+    ::chmod(File("kurz/2.slo").c_str(), 0);
+    {
+        testsupport::PermissionsObeyed obeyed;
+        TypeO();
+        ASSERT_TRUE(Form3->isVisible());
+        const std::set<std::string> asked = PoolItems();
+        EXPECT_TRUE(asked.count("w1"));
+        EXPECT_FALSE(asked.count("w11"));
+        const auto messages = Messages(widgets::DialogKind::Message);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Tyto lekce nejde přečíst")));
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("2.slo: Přístup byl odepřen.")));
+        Form3->close();
+        TypeO();
+        EXPECT_EQ(Messages(widgets::DialogKind::Message).size(), 1u);
+        EXPECT_TRUE(Messages(widgets::DialogKind::Error).empty());
+    }
+    ::chmod(File("kurz/2.slo").c_str(), 0644);
 }
 
 // Answers that cannot be written are told of once per course while the
