@@ -32,7 +32,7 @@ bool StartsAsXml(const std::string& bytes)
 
 } // namespace
 
-ImportedItems ReadImportFile(const std::string& path)
+ImportedItems ReadImportFile(const std::string& path, std::optional<FileEncoding> /*encoding*/)
 {
     std::string bytes = storage::ReadWholeFile(path);
     if (NameEndsWith(path, ".kvtml") || StartsAsXml(bytes))
@@ -41,7 +41,7 @@ ImportedItems ReadImportFile(const std::string& path)
 }
 
 void WriteImportedLessons(const std::string& course, storage::LessonKind kind, const ImportedItems& items,
-    const ImportChoice& choice, ImportResult& result)
+    const ImportChoice& choice, ImportResult& result, const ImportProgress& progress)
 {
     result = ImportResult{};
     const std::vector<LessonSpan> lessons = items.Lessons(choice);
@@ -67,6 +67,10 @@ void WriteImportedLessons(const std::string& course, storage::LessonKind kind, c
         result.last = number;
         ++result.lessons;
         result.items += span.to - span.from;
+        if (progress && !progress(result.items) && &span != &lessons.back()) {
+            result.stopped = true;
+            return;
+        }
         number = storage::NextFreeLessonNumber(folder, kind, number);
     }
 }
@@ -81,6 +85,15 @@ QString GroupedCount(std::size_t count)
 
 QString ImportMessage(const ImportResult& result, const QString& course)
 {
+    if (result.stopped) {
+        const QString items = result.items == 1      ? QStringLiteral("%1 položka")
+            : result.items >= 2 && result.items <= 4 ? QStringLiteral("%1 položky")
+                                                     : QStringLiteral("%1 položek");
+        const QString made = result.lessons == 1
+            ? QStringLiteral("vytvořena lekce %1").arg(result.first)
+            : QStringLiteral("vytvořeny lekce %1–%2").arg(result.first).arg(result.last);
+        return QStringLiteral("Import zrušen: %1 (%2).").arg(made, items.arg(GroupedCount(result.items)));
+    }
     const QString verb = result.items == 1       ? QStringLiteral("Importována %1 položka")
         : result.items >= 2 && result.items <= 4 ? QStringLiteral("Importovány %1 položky")
                                                  : QStringLiteral("Importováno %1 položek");

@@ -9,16 +9,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace exchange {
 
 // Reads the file at path (file-system bytes) as its name says: ".kvtml" (or
 // any file that starts as XML) as a KVTML document, ".tsv" as TAB-separated,
-// anything else as a text table (CSV, Anki's text). Raises
+// anything else as a text table (CSV, Anki's text). encoding, when given,
+// is the one the user chose in place of the one found in the file. Raises
 // storage::StorageError when it cannot be read, FormatError for a broken
 // KVTML document.
-ImportedItems ReadImportFile(const std::string& path);
+ImportedItems ReadImportFile(const std::string& path, std::optional<FileEncoding> encoding = std::nullopt);
 
 // What an import made.
 struct ImportResult {
@@ -26,22 +29,30 @@ struct ImportResult {
     int lessons = 0;
     std::int32_t first = 0; // the lesson numbers, 0 while none was made
     std::int32_t last = 0;
+    bool stopped = false; // the writing was stopped before the last lesson
 };
+
+// Told after each lesson written, with the items written so far; false
+// stops the writing there.
+using ImportProgress = std::function<bool(std::size_t items)>;
 
 // Writes the lessons of items, as choice cuts them, into new lessons of kind
 // in course, numbered from the next free number of that kind: each number is
 // taken only when no lesson of it exists at the moment of writing (one that
 // does, in any letter case, is passed over), so no file is replaced. The
-// course folder is made when it is missing. result tells what was made so
-// far, also when a failure (StorageError) ends the writing part-way: the
-// lessons written before it stay.
+// course folder is made when it is missing. progress is told after each
+// lesson; when it says to stop, the lessons written so far stay, each one
+// whole, and result.stopped is set. result tells what was made so far, also
+// when a failure (StorageError) ends the writing part-way: the lessons
+// written before it stay.
 void WriteImportedLessons(const std::string& course, storage::LessonKind kind, const ImportedItems& items,
-    const ImportChoice& choice, ImportResult& result);
+    const ImportChoice& choice, ImportResult& result, const ImportProgress& progress = {});
 
 // A count as Czech writes it, thousands apart: "1 234".
 QString GroupedCount(std::size_t count);
 
-// "Importováno 1 234 položek do lekcí 4–28 kurzu Kurz."
+// "Importováno 1 234 položek do lekcí 4–28 kurzu Kurz."; for an import
+// stopped part-way "Import zrušen: vytvořeny lekce 4–28 (1 234 položek)."
 QString ImportMessage(const ImportResult& result, const QString& course);
 
 } // namespace exchange

@@ -6,6 +6,7 @@
 // and where the file's own lessons begin. The user's choices (which column is
 // English, a header row, the lesson size) are applied when the items are
 // asked for, so changing them needs no second reading.
+#include "exchange/TextDecoding.h"
 #include "storage/ItemTable.h"
 #include "storage/LessonRows.h"
 
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace exchange {
@@ -62,6 +64,14 @@ public:
     // The same for texts known to be printable ASCII without ";" (a lesson
     // holds them as they are); no conversion.
     void AddPlain(std::size_t record, std::string_view first, std::string_view second);
+
+    // The encoding the texts were read in, and a note on which of a
+    // document's languages was taken as English and why (empty when there
+    // was nothing to choose).
+    void SetEncoding(FileEncoding encoding) { encoding_ = encoding; }
+    FileEncoding Encoding() const { return encoding_; }
+    void SetLanguageNote(QString note) { languageNote_ = std::move(note); }
+    const QString& LanguageNote() const { return languageNote_; }
 
     bool IsTable() const { return table_; }
     bool SizedLessons() const { return table_ && sized_; }
@@ -125,6 +135,8 @@ private:
     bool sized_ = true;
     bool suggestHeader_ = false;
     bool suggestSwap_ = false;
+    FileEncoding encoding_ = FileEncoding::Utf8;
+    QString languageNote_;
 };
 
 } // namespace exchange

@@ -15,6 +15,9 @@ namespace exchange {
 
 enum class ByteEncoding { Utf8, Ansi };
 
+// The encodings a user may choose for a file (UTF-16 only as its mark says).
+enum class FileEncoding { Utf8, Windows1250, Iso8859_2, Utf16 };
+
 class TextDecoding {
 public:
     // Takes a file's bytes: drops a UTF-8 mark, turns UTF-16 with a mark
