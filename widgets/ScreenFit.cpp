@@ -28,39 +28,39 @@ protected:
     {
         if (object == window_ && event->type() == QEvent::Show) {
             window_->removeEventFilter(this);
-            Fit();
+            MoveOnScreen(window_);
             deleteLater();
         }
         return false;
     }
 
 private:
-    void Fit()
-    {
-        // The designed place is the frame's; before the first showing the
-        // frame may not be known, and the outer size stands for it.
-        const QRect outer(window_->pos(), window_->frameGeometry().size().expandedTo(window_->size()));
-        QScreen* screen = QGuiApplication::screenAt(outer.center());
-        if (!screen)
-            screen = QGuiApplication::screenAt(outer.topLeft());
-        if (!screen)
-            screen = window_->screen();
-        if (!screen)
-            return;
-        const QRect area = screen->availableGeometry();
-        if (area.contains(outer))
-            return;
-        // As far right and down as designed, but whole on the screen; a
-        // window larger than the area keeps its top left corner in it.
-        const int x = std::max(std::min(outer.x(), area.right() + 1 - outer.width()), area.left());
-        const int y = std::max(std::min(outer.y(), area.bottom() + 1 - outer.height()), area.top());
-        window_->move(x, y);
-    }
-
     QWidget* window_;
 };
 
 } // namespace
+
+void MoveOnScreen(QWidget* window)
+{
+    // The designed place is the frame's; before the first showing the
+    // frame may not be known, and the outer size stands for it.
+    const QRect outer(window->pos(), window->frameGeometry().size().expandedTo(window->size()));
+    QScreen* screen = QGuiApplication::screenAt(outer.center());
+    if (!screen)
+        screen = QGuiApplication::screenAt(outer.topLeft());
+    if (!screen)
+        screen = window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    if (area.contains(outer))
+        return;
+    // As far right and down as designed, but whole on the screen; a
+    // window larger than the area keeps its top left corner in it.
+    const int x = std::max(std::min(outer.x(), area.right() + 1 - outer.width()), area.left());
+    const int y = std::max(std::min(outer.y(), area.bottom() + 1 - outer.height()), area.top());
+    window->move(x, y);
+}
 
 void KeepOnScreen(QWidget* window)
 {
