@@ -373,9 +373,8 @@ TEST(ImportWriting, StoppedAfterALessonTheLessonsWrittenStayWhole)
 
     // Told to stop after its last lesson, the import is whole.
     choice.lessonSize = 5;
-    exchange::WriteImportedLessons(course, LessonKind::Phrases, items, choice, result, [](std::size_t) {
-        return false;
-    });
+    exchange::WriteImportedLessons(course, LessonKind::Phrases, items, choice, result,
+        [](std::size_t) { return false; });
     EXPECT_FALSE(result.stopped);
     EXPECT_EQ(result.items, 5u);
 }
