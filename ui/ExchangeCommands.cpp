@@ -5,21 +5,42 @@
 #include "exchange/ImportFile.h"
 #include "exchange/KvtmlReader.h"
 #include "storage/PathLookup.h"
+#include "storage/StorageError.h"
 #include "text/Encoding.h"
 #include "ui/ExportDialog.h"
 #include "ui/ImportDialog.h"
 #include "widgets/Dialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QThread>
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace ui {
 
 namespace {
+
+// Work that ends sooner shows no progress dialog.
+constexpr int kShowProgressAfter = 500;
+
+// An import that failed after it had made lessons: what it made, and why it
+// ended.
+struct PartlyWritten {
+    exchange::ImportResult result;
+    std::exception_ptr failure;
+};
 
 // The course's folder, or an empty string after telling the user why there
 // is none to work with.
@@ -37,21 +58,164 @@ std::string CourseFolder(const QString& course)
     return folder;
 }
 
-void WriteImport(const ImportDialog& dialog, const std::string& folder, const QString& course,
+std::function<void(std::size_t)>& StepHook()
+{
+    static std::function<void(std::size_t)> hook;
+    return hook;
+}
+
+// Tells the items done so far, false once the user chose "Zrušit".
+using Step = std::function<bool(std::size_t done)>;
+
+// What a task on the working thread shares with the window's thread.
+template <class Outcome> struct Task {
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> done{0};
+    std::atomic<bool> shownDone{true}; // the window has seen the last done
+    Outcome outcome{};
+    std::exception_ptr failure;
+};
+
+QString ItemsDone(std::size_t done, std::size_t total)
+{
+    return QStringLiteral("%1 z %2 položek").arg(exchange::GroupedCount(done), exchange::GroupedCount(total));
+}
+
+// Runs work on a thread of its own. Over parent, a progress dialog (label,
+// "Zrušit") shows itself when the work lasts longer than half a second:
+// with total above 0 the items done of total, as work tells them through its
+// step, else a busy bar. finished runs on parent's thread with the task
+// (outcome, failure, whether the user stopped it) once work has returned,
+// unless parent is gone by then. Quitting the program waits for the work,
+// told to stop. Returns the progress dialog, which is deleted once the work
+// has ended.
+template <class Outcome>
+QProgressDialog* RunInBackground(QWidget* parent, const QString& label, std::size_t total,
+    std::function<Outcome(const Step& step)> work, std::function<void(Task<Outcome>& task)> finished)
+{
+    auto task = std::make_shared<Task<Outcome>>();
+    auto* dialog = new QProgressDialog(parent);
+    dialog->setObjectName(QStringLiteral("ExchangeProgress"));
+    dialog->setWindowTitle(parent->window()->windowTitle());
+    dialog->setLabelText(label);
+    dialog->setAccessibleName(label);
+    dialog->setCancelButtonText(QStringLiteral("Zrušit"));
+    // The bar is set directly: QProgressDialog::setValue runs the event loop
+    // of a modal dialog, inside the handler that tells the progress.
+    QPointer<QProgressBar> bar = new QProgressBar(dialog);
+    bar->setObjectName(QStringLiteral("ExchangeProgressBar"));
+    bar->setAccessibleName(QStringLiteral("Průběh"));
+    dialog->setBar(bar);
+    const auto maximum = static_cast<int>(std::min<std::size_t>(total, std::numeric_limits<int>::max()));
+    dialog->setRange(0, maximum);
+    if (total > 0)
+        bar->setFormat(ItemsDone(0, total));
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumDuration(kShowProgressAfter);
+    dialog->setValue(0); // the half second starts; not shown yet, so no event loop runs
+    // "Zrušit", or Escape (which only rejects the dialog).
+    QObject::connect(dialog, &QProgressDialog::canceled, dialog, [task] { task->stop = true; });
+    QObject::connect(dialog, &QDialog::rejected, dialog, [task] { task->stop = true; });
+
+    QThread* thread = QThread::create([task, work = std::move(work), total, maximum, bar] {
+        QThread* self = QThread::currentThread();
+        const Step step = [&](std::size_t done) {
+            task->done = done;
+            // One update waits at a time; it shows the latest count.
+            if (total > 0 && task->shownDone.exchange(false))
+                QMetaObject::invokeMethod(
+                    self,
+                    [task, total, maximum, bar] {
+                        task->shownDone = true;
+                        if (!bar)
+                            return;
+                        const std::size_t now = task->done;
+                        bar->setValue(static_cast<int>(std::min<std::size_t>(now, static_cast<std::size_t>(maximum))));
+                        bar->setFormat(ItemsDone(now, total));
+                    },
+                    Qt::QueuedConnection);
+            if (StepHook())
+                StepHook()(done);
+            return !task->stop;
+        };
+        try {
+            task->outcome = work(step);
+        } catch (...) {
+            task->failure = std::current_exception();
+        }
+    });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, thread, [task, thread] {
+        task->stop = true;
+        thread->wait();
+    });
+    QObject::connect(thread, &QThread::finished, dialog, [dialog, task, finished = std::move(finished)] {
+        dialog->hide();
+        dialog->deleteLater();
+        widgets::Guarded([&] { finished(*task); });
+    });
+    thread->start();
+    return dialog;
+}
+
+// The file read on the working thread, in encoding when one is given; then
+// shown is called with the items (not when the user stopped the reading, or
+// when it failed: a broken file is reported). Returns the progress dialog,
+// deleted once the reading has ended.
+QProgressDialog* ReadInBackground(QWidget* parent, const QString& file, std::optional<exchange::FileEncoding> encoding,
+    std::function<void(exchange::ImportedItems&)> shown)
+{
+    return RunInBackground<exchange::ImportedItems>(
+        parent, QStringLiteral("Načítám soubor %1…").arg(QFileInfo(file).fileName()), 0,
+        [path = text::ToPath(file), encoding](const Step&) { return exchange::ReadImportFile(path, encoding); },
+        [shown = std::move(shown)](Task<exchange::ImportedItems>& task) {
+            if (task.stop)
+                return;
+            if (task.failure) {
+                try {
+                    std::rethrow_exception(task.failure);
+                } catch (const exchange::FormatError& failure) {
+                    widgets::ReportError(QString::fromUtf8(failure.what()));
+                    return;
+                }
+            }
+            shown(task.outcome);
+        });
+}
+
+void WriteImport(QWidget* window, std::shared_ptr<const exchange::ImportedItems> items, storage::LessonKind kind,
+    const exchange::ImportChoice& choice, const std::string& folder, const QString& course,
     const std::function<void()>& lessonsMade)
 {
-    exchange::ImportResult result;
-    try {
-        exchange::WriteImportedLessons(folder, dialog.Kind(), dialog.Items(), dialog.Choice(), result);
-    } catch (...) {
-        // What was made before the failure stays, and is counted.
-        lessonsMade();
-        if (result.lessons > 0)
-            widgets::ShowMessage(exchange::ImportMessage(result, course));
-        throw;
-    }
-    lessonsMade();
-    widgets::ShowMessage(exchange::ImportMessage(result, course));
+    const std::size_t total = items->ItemCount(choice);
+    RunInBackground<exchange::ImportResult>(
+        window, QStringLiteral("Importuji…"), total,
+        [folder, kind, items, choice](const Step& step) {
+            exchange::ImportResult result;
+            try {
+                exchange::WriteImportedLessons(folder, kind, *items, choice, result, step);
+            } catch (const storage::StorageError&) {
+                // What was made before the failure stays, and is counted.
+                if (result.lessons > 0)
+                    throw PartlyWritten{result, std::current_exception()};
+                throw;
+            }
+            return result;
+        },
+        [course, lessonsMade](Task<exchange::ImportResult>& task) {
+            lessonsMade();
+            if (task.failure) {
+                try {
+                    std::rethrow_exception(task.failure);
+                } catch (const PartlyWritten& partly) {
+                    widgets::ShowMessage(exchange::ImportMessage(partly.result, course));
+                    std::rethrow_exception(partly.failure);
+                }
+            }
+            widgets::ShowMessage(exchange::ImportMessage(task.outcome, course));
+        });
 }
 
 void Import(QWidget* window, const QString& course, const std::function<void()>& lessonsMade)
@@ -63,30 +227,36 @@ void Import(QWidget* window, const QString& course, const std::function<void()>&
         QDir::homePath(), ImportFilter());
     if (file.isEmpty())
         return;
-    exchange::ImportedItems items;
-    try {
-        items = exchange::ReadImportFile(text::ToPath(file));
-    } catch (const exchange::FormatError& failure) {
-        widgets::ReportError(QString::fromUtf8(failure.what()));
-        return;
-    }
-    const exchange::ImportChoice suggested;
-    if (items.ItemCount(suggested) == 0 && items.LeftOutCount(suggested) == 0) {
-        widgets::ShowMessage(QStringLiteral("V souboru %1 není nic k importu.").arg(QFileInfo(file).fileName()));
-        return;
-    }
-    auto* dialog = new ImportDialog(window, std::move(items), file, course);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::accepted, window, [dialog, folder, course, lessonsMade] {
-        widgets::Guarded([&] { WriteImport(*dialog, folder, course, lessonsMade); });
-    });
-    dialog->open();
+    ReadInBackground(window, file, std::nullopt,
+        [window, file, folder, course, lessonsMade](exchange::ImportedItems& items) {
+            const exchange::ImportChoice suggested;
+            if (items.ItemCount(suggested) == 0 && items.LeftOutCount(suggested) == 0) {
+                widgets::ShowMessage(
+                    QStringLiteral("V souboru %1 není nic k importu.").arg(QFileInfo(file).fileName()));
+                return;
+            }
+            auto* dialog = new ImportDialog(window, std::move(items), file, course);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(dialog, &ImportDialog::encodingChosen, dialog,
+                [dialog, file](exchange::FileEncoding encoding) {
+                    // The choices wait until the file is read again.
+                    dialog->SetReading(true);
+                    QProgressDialog* reading = ReadInBackground(dialog, file, encoding,
+                        [dialog](exchange::ImportedItems& again) { dialog->SetItems(std::move(again)); });
+                    // Enabled again however the reading ended.
+                    QObject::connect(reading, &QObject::destroyed, dialog, [dialog] { dialog->SetReading(false); });
+                });
+            QObject::connect(dialog, &QDialog::accepted, window, [window, dialog, folder, course, lessonsMade] {
+                auto items = std::make_shared<const exchange::ImportedItems>(dialog->TakeItems());
+                WriteImport(window, std::move(items), dialog->Kind(), dialog->Choice(), folder, course, lessonsMade);
+            });
+            dialog->open();
+        });
 }
 
-void WriteExport(const ExportDialog& dialog, const std::string& folder, const QString& course)
+void WriteExport(QWidget* window, std::vector<exchange::CourseLesson> lessons, exchange::ExportFormat format,
+    const QString& course)
 {
-    const std::vector<exchange::CourseLesson> lessons = exchange::ReadCourseLessons(folder, dialog.Words(),
-        dialog.Phrases());
     std::size_t items = 0;
     for (const exchange::CourseLesson& lesson : lessons)
         items += lesson.items.size();
@@ -94,7 +264,6 @@ void WriteExport(const ExportDialog& dialog, const std::string& folder, const QS
         widgets::ShowMessage(QStringLiteral("Kurz %1 nemá žádné položky k exportu.").arg(course));
         return;
     }
-    const exchange::ExportFormat format = dialog.Format();
     const QString suffix = exchange::ExportSuffix(format);
     QString file = widgets::AskSaveFileName(QStringLiteral("Exportovat kurz %1").arg(course),
         QDir::home().filePath(course + suffix), ExportFilter(static_cast<int>(format)));
@@ -109,14 +278,30 @@ void WriteExport(const ExportDialog& dialog, const std::string& folder, const QS
     // Replaced only when it stood there when the user agreed; a file made
     // since is left alone.
     const bool replace = QFileInfo::exists(file);
-    const std::string bytes = exchange::FormatExport(lessons, format, course);
-    if (!exchange::WriteExportFile(text::ToPath(file), bytes, replace)) {
-        widgets::ShowMessage(QStringLiteral("Soubor %1 mezitím vznikl, nic nebylo zapsáno.").arg(file));
-        return;
-    }
-    widgets::ShowMessage(
-        QStringLiteral("Exportováno do souboru %1: lekcí %2, položek %3.")
-            .arg(QFileInfo(file).fileName(), exchange::GroupedCount(lessons.size()), exchange::GroupedCount(items)));
+    const std::size_t lessonCount = lessons.size();
+    RunInBackground<std::optional<bool>>(
+        window, QStringLiteral("Exportuji…"), 0,
+        [lessons = std::make_shared<const std::vector<exchange::CourseLesson>>(std::move(lessons)), format, course,
+            path = text::ToPath(file), replace](const Step& step) -> std::optional<bool> {
+            const std::string bytes = exchange::FormatExport(*lessons, format, course);
+            // Stopped before the file is named: the old one stays as it was.
+            if (!step(0))
+                return std::nullopt;
+            return exchange::WriteExportFile(path, bytes, replace);
+        },
+        [file, lessonCount, items](Task<std::optional<bool>>& task) {
+            if (task.failure)
+                std::rethrow_exception(task.failure);
+            if (!task.outcome)
+                return;
+            if (!*task.outcome) {
+                widgets::ShowMessage(QStringLiteral("Soubor %1 mezitím vznikl, nic nebylo zapsáno.").arg(file));
+                return;
+            }
+            widgets::ShowMessage(QStringLiteral("Exportováno do souboru %1: lekcí %2, položek %3.")
+                                     .arg(QFileInfo(file).fileName(), exchange::GroupedCount(lessonCount),
+                                         exchange::GroupedCount(items)));
+        });
 }
 
 void Export(QWidget* window, const QString& course)
@@ -126,8 +311,19 @@ void Export(QWidget* window, const QString& course)
         return;
     auto* dialog = new ExportDialog(window, course);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QDialog::accepted, window,
-        [dialog, folder, course] { widgets::Guarded([&] { WriteExport(*dialog, folder, course); }); });
+    QObject::connect(dialog, &QDialog::accepted, window, [window, dialog, folder, course] {
+        const exchange::ExportFormat format = dialog->Format();
+        RunInBackground<std::vector<exchange::CourseLesson>>(
+            window, QStringLiteral("Exportuji…"), 0,
+            [folder, words = dialog->Words(), phrases = dialog->Phrases()](
+                const Step&) { return exchange::ReadCourseLessons(folder, words, phrases); },
+            [window, format, course](Task<std::vector<exchange::CourseLesson>>& task) {
+                if (task.failure)
+                    std::rethrow_exception(task.failure);
+                if (!task.stop)
+                    WriteExport(window, std::move(task.outcome), format, course);
+            });
+    });
     dialog->open();
 }
 
@@ -152,6 +348,11 @@ QString ExportFilter(int format)
         break;
     }
     return QStringLiteral("Text pro Anki (*.txt)");
+}
+
+void SetExchangeStepHook(std::function<void(std::size_t done)> hook)
+{
+    StepHook() = std::move(hook);
 }
 
 void AddExchangeCommands(QWidget* window, QMenu* menu, std::function<QString()> course,
