@@ -87,10 +87,9 @@ QString ItemsDone(std::size_t done, std::size_t total)
 // step, else a busy bar. finished runs on parent's thread with the task
 // (outcome, failure, whether the user stopped it) once work has returned,
 // unless parent is gone by then. Quitting the program waits for the work,
-// told to stop. Returns the progress dialog, which is deleted once the work
-// has ended.
+// told to stop.
 template <class Outcome>
-QProgressDialog* RunInBackground(QWidget* parent, const QString& label, std::size_t total,
+void RunInBackground(QWidget* parent, const QString& label, std::size_t total,
     std::function<Outcome(const Step& step)> work, std::function<void(Task<Outcome>& task)> finished)
 {
     auto task = std::make_shared<Task<Outcome>>();
@@ -157,20 +156,20 @@ QProgressDialog* RunInBackground(QWidget* parent, const QString& label, std::siz
         widgets::Guarded([&] { finished(*task); });
     });
     thread->start();
-    return dialog;
 }
 
 // The file read on the working thread, in encoding when one is given; then
-// shown is called with the items (not when the user stopped the reading, or
-// when it failed: a broken file is reported). Returns the progress dialog,
-// deleted once the reading has ended.
-QProgressDialog* ReadInBackground(QWidget* parent, const QString& file, std::optional<exchange::FileEncoding> encoding,
-    std::function<void(exchange::ImportedItems&)> shown)
+// ended is called with the items, or with none when the user stopped the
+// reading or it failed (a broken file is reported after the call).
+void ReadInBackground(QWidget* parent, const QString& file, std::optional<exchange::FileEncoding> encoding,
+    std::function<void(exchange::ImportedItems* items)> ended)
 {
-    return RunInBackground<exchange::ImportedItems>(
+    RunInBackground<exchange::ImportedItems>(
         parent, QStringLiteral("Načítám soubor %1…").arg(QFileInfo(file).fileName()), 0,
         [path = text::ToPath(file), encoding](const Step&) { return exchange::ReadImportFile(path, encoding); },
-        [shown = std::move(shown)](Task<exchange::ImportedItems>& task) {
+        [ended = std::move(ended)](Task<exchange::ImportedItems>& task) {
+            if (task.stop || task.failure)
+                ended(nullptr);
             if (task.stop)
                 return;
             if (task.failure) {
@@ -181,7 +180,7 @@ QProgressDialog* ReadInBackground(QWidget* parent, const QString& file, std::opt
                     return;
                 }
             }
-            shown(task.outcome);
+            ended(&task.outcome);
         });
 }
 
@@ -228,7 +227,10 @@ void Import(QWidget* window, const QString& course, const std::function<void()>&
     if (file.isEmpty())
         return;
     ReadInBackground(window, file, std::nullopt,
-        [window, file, folder, course, lessonsMade](exchange::ImportedItems& items) {
+        [window, file, folder, course, lessonsMade](exchange::ImportedItems* read) {
+            if (!read)
+                return;
+            exchange::ImportedItems& items = *read;
             const exchange::ImportChoice suggested;
             if (items.ItemCount(suggested) == 0 && items.LeftOutCount(suggested) == 0) {
                 widgets::ShowMessage(
@@ -241,10 +243,11 @@ void Import(QWidget* window, const QString& course, const std::function<void()>&
                 [dialog, file](exchange::FileEncoding encoding) {
                     // The choices wait until the file is read again.
                     dialog->SetReading(true);
-                    QProgressDialog* reading = ReadInBackground(dialog, file, encoding,
-                        [dialog](exchange::ImportedItems& again) { dialog->SetItems(std::move(again)); });
-                    // Enabled again however the reading ended.
-                    QObject::connect(reading, &QObject::destroyed, dialog, [dialog] { dialog->SetReading(false); });
+                    ReadInBackground(dialog, file, encoding, [dialog](exchange::ImportedItems* again) {
+                        if (again)
+                            dialog->SetItems(std::move(*again));
+                        dialog->SetReading(false);
+                    });
                 });
             QObject::connect(dialog, &QDialog::accepted, window, [window, dialog, folder, course, lessonsMade] {
                 auto items = std::make_shared<const exchange::ImportedItems>(dialog->TakeItems());
