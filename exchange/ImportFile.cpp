@@ -42,7 +42,7 @@ ImportedItems ReadImportFile(const std::string& path, std::optional<FileEncoding
 }
 
 void WriteImportedLessons(const std::string& course, storage::LessonKind kind, const ImportedItems& items,
-    const ImportChoice& choice, ImportResult& result)
+    const ImportChoice& choice, ImportResult& result, const ImportProgress& progress)
 {
     result = ImportResult{};
     const std::vector<LessonSpan> lessons = items.Lessons(choice);
@@ -68,12 +68,25 @@ void WriteImportedLessons(const std::string& course, storage::LessonKind kind, c
         result.last = number;
         ++result.lessons;
         result.items += span.to - span.from;
+        if (progress && !progress(result.items) && &span != &lessons.back()) {
+            result.stopped = true;
+            return;
+        }
         number = storage::NextFreeLessonNumber(folder, kind, number);
     }
 }
 
 QString ImportMessage(const ImportResult& result, const QString& course)
 {
+    if (result.stopped) {
+        const QString items = result.items == 1      ? QStringLiteral("%1 položka")
+            : result.items >= 2 && result.items <= 4 ? QStringLiteral("%1 položky")
+                                                     : QStringLiteral("%1 položek");
+        const QString made = result.lessons == 1
+            ? QStringLiteral("vytvořena lekce %1").arg(result.first)
+            : QStringLiteral("vytvořeny lekce %1–%2").arg(result.first).arg(result.last);
+        return QStringLiteral("Import zrušen: %1 (%2).").arg(made, items.arg(text::GroupedCount(result.items)));
+    }
     const QString verb = result.items == 1       ? QStringLiteral("Importována %1 položka")
         : result.items >= 2 && result.items <= 4 ? QStringLiteral("Importovány %1 položky")
                                                  : QStringLiteral("Importováno %1 položek");

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,19 +30,27 @@ struct ImportResult {
     int lessons = 0;
     std::int32_t first = 0; // the lesson numbers, 0 while none was made
     std::int32_t last = 0;
+    bool stopped = false; // the writing was stopped before the last lesson
 };
+
+// Told after each lesson written, with the items written so far; false
+// stops the writing there.
+using ImportProgress = std::function<bool(std::size_t items)>;
 
 // Writes the lessons of items, as choice cuts them, into new lessons of kind
 // in course, numbered from the next free number of that kind: each number is
 // taken only when no lesson of it exists at the moment of writing (one that
 // does, in any letter case, is passed over), so no file is replaced. The
-// course folder is made when it is missing. result tells what was made so
-// far, also when a failure (StorageError) ends the writing part-way: the
-// lessons written before it stay.
+// course folder is made when it is missing. progress is told after each
+// lesson; when it says to stop, the lessons written so far stay, each one
+// whole, and result.stopped is set. result tells what was made so far, also
+// when a failure (StorageError) ends the writing part-way: the lessons
+// written before it stay.
 void WriteImportedLessons(const std::string& course, storage::LessonKind kind, const ImportedItems& items,
-    const ImportChoice& choice, ImportResult& result);
+    const ImportChoice& choice, ImportResult& result, const ImportProgress& progress = {});
 
-// "Importováno 1 234 položek do lekcí 4–28 kurzu Kurz."
+// "Importováno 1 234 položek do lekcí 4–28 kurzu Kurz."; for an import
+// stopped part-way "Import zrušen: vytvořeny lekce 4–28 (1 234 položek)."
 QString ImportMessage(const ImportResult& result, const QString& course);
 
 } // namespace exchange

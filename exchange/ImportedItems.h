@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace exchange {
@@ -51,14 +52,6 @@ public:
     // The most characters of a text shown, "…" included.
     static constexpr qsizetype kShown = 200;
 
-    // The encoding the file was read in.
-    void SetEncoding(FileEncoding encoding) { encoding_ = encoding; }
-    FileEncoding Encoding() const { return encoding_; }
-    // A Czech sentence on which of the file's columns was taken as English,
-    // and why (a KVTML document's identifiers); empty for a table.
-    void SetLanguageNote(const QString& note) { languageNote_ = note; }
-    QString LanguageNote() const { return languageNote_; }
-
     // How the choices apply: a table's first record may be a header and is
     // cut into lessons of the chosen size unless it marks lessons itself.
     void SetTable(bool table) { table_ = table; }
@@ -79,6 +72,14 @@ public:
     // with bytes that are no character there is listed (TextDecoding::Fault).
     // Neither this nor Add holds a whole long text as characters.
     void AddBytes(std::size_t record, std::string_view first, std::string_view second, const TextDecoding& decoding);
+
+    // The encoding the texts were read in, and a note on which of a
+    // document's languages was taken as English and why (empty when there
+    // was nothing to choose).
+    void SetEncoding(FileEncoding encoding) { encoding_ = encoding; }
+    FileEncoding Encoding() const { return encoding_; }
+    void SetLanguageNote(QString note) { languageNote_ = std::move(note); }
+    const QString& LanguageNote() const { return languageNote_; }
 
     bool IsTable() const { return table_; }
     bool SizedLessons() const { return table_ && sized_; }

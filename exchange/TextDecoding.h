@@ -25,6 +25,7 @@
 
 namespace exchange {
 
+// The encodings a user may choose for a file (UTF-16 only as its mark says).
 enum class FileEncoding { Utf8, Windows1250, Iso8859_2, Utf16 };
 
 class TextDecoding {

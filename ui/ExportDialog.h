@@ -2,7 +2,8 @@
 #pragma once
 // "Exportovat kurz": which lessons (words, phrases or both) and which format.
 // The dialog only chooses; the caller asks for the file and writes it when it
-// is accepted.
+// is accepted. Each choice has its Alt key, Tab goes through the groups in
+// reading order, and the focus starts on the lessons chosen.
 #include "exchange/CourseExport.h"
 
 #include <QDialog>
@@ -29,6 +30,9 @@ public:
     QRadioButton* AnkiButton = nullptr;
     QPushButton* ExportButton = nullptr;
     QPushButton* CancelButton = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace ui

@@ -42,31 +42,13 @@ protected:
             if (overOwner_)
                 FitOver();
             else
-                Fit();
+                MoveOnScreen(window_);
             deleteLater();
         }
         return false;
     }
 
 private:
-    void Fit()
-    {
-        // The designed place is the frame's; before the first showing the
-        // frame may not be known, and the outer size stands for it.
-        const QRect outer(window_->pos(), window_->frameGeometry().size().expandedTo(window_->size()));
-        QScreen* screen = QGuiApplication::screenAt(outer.center());
-        if (!screen)
-            screen = QGuiApplication::screenAt(outer.topLeft());
-        if (!screen)
-            screen = window_->screen();
-        if (!screen)
-            return;
-        const QRect area = screen->availableGeometry();
-        if (area.contains(outer))
-            return;
-        window_->move(PlaceWithin(outer, area));
-    }
-
     void FitOver()
     {
         QWidget* owner = window_->parentWidget() ? window_->parentWidget()->window() : nullptr;
@@ -88,6 +70,24 @@ private:
 };
 
 } // namespace
+
+void MoveOnScreen(QWidget* window)
+{
+    // The designed place is the frame's; before the first showing the
+    // frame may not be known, and the outer size stands for it.
+    const QRect outer(window->pos(), window->frameGeometry().size().expandedTo(window->size()));
+    QScreen* screen = QGuiApplication::screenAt(outer.center());
+    if (!screen)
+        screen = QGuiApplication::screenAt(outer.topLeft());
+    if (!screen)
+        screen = window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    if (area.contains(outer))
+        return;
+    window->move(PlaceWithin(outer, area));
+}
 
 void KeepOnScreen(QWidget* window)
 {

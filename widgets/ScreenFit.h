@@ -20,4 +20,10 @@ void KeepOnScreen(QWidget* window);
 // centred over its owner, and moved, if need be, to lie within that area.
 void FitOverOwner(QWidget* window);
 
+// Moves window, shown or about to be, as KeepOnScreen does at its first
+// showing: within the available area of its screen as far as its size
+// allows. A dialog calls it after QDialog placed it over its parent (which
+// allows for the frame on one side only).
+void MoveOnScreen(QWidget* window);
+
 } // namespace widgets

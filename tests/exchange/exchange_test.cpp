@@ -529,6 +529,36 @@ TEST(ImportWriting, ANumberTakenDuringTheImportIsPassedOver)
     EXPECT_EQ(testsupport::ReadLessonItems(course + "/4.slo"), (std::vector<Item>{{"x3", "y3"}}));
 }
 
+TEST(ImportWriting, StoppedAfterALessonTheLessonsWrittenStayWhole)
+{
+    TempDir dir;
+    const std::string course = dir / "Kurz";
+    storage::CreateCourseFolder(course);
+    const ImportedItems items = exchange::ReadTable("x1,y1\nx2,y2\nx3,y3\nx4,y4\nx5,y5\n");
+    ImportChoice choice;
+    choice.lessonSize = 2;
+    exchange::ImportResult result;
+    std::vector<std::size_t> told;
+    exchange::WriteImportedLessons(course, LessonKind::Words, items, choice, result, [&told](std::size_t done) {
+        told.push_back(done);
+        return told.size() < 2;
+    });
+    EXPECT_EQ(told, (std::vector<std::size_t>{2, 4}));
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.lessons, 2);
+    EXPECT_EQ(result.items, 4u);
+    EXPECT_EQ(result.last, 2);
+    EXPECT_EQ(testsupport::ReadLessonItems(course + "/2.slo"), (std::vector<Item>{{"x3", "y3"}, {"x4", "y4"}}));
+    EXPECT_EQ(storage::CountLessons(course).words, 2);
+
+    // Told to stop after its last lesson, the import is whole.
+    choice.lessonSize = 5;
+    exchange::WriteImportedLessons(course, LessonKind::Phrases, items, choice, result,
+        [](std::size_t) { return false; });
+    EXPECT_FALSE(result.stopped);
+    EXPECT_EQ(result.items, 5u);
+}
+
 TEST(ImportWriting, MessageNamesWhatWasMade)
 {
     struct Case {
@@ -538,7 +568,10 @@ TEST(ImportWriting, MessageNamesWhatWasMade)
     for (const Case& c : {Case{{1234, 25, 4, 28}, "Importováno 1 234 položek do lekcí 4–28 kurzu Kurz."},
              Case{{1, 1, 7, 7}, "Importována 1 položka do lekce 7 kurzu Kurz."},
              Case{{3, 1, 1, 1}, "Importovány 3 položky do lekce 1 kurzu Kurz."},
-             Case{{1234567, 2, 9, 10}, "Importováno 1 234 567 položek do lekcí 9–10 kurzu Kurz."}})
+             Case{{1234567, 2, 9, 10}, "Importováno 1 234 567 položek do lekcí 9–10 kurzu Kurz."},
+             Case{{31550, 628, 4, 631, true}, "Import zrušen: vytvořeny lekce 4–631 (31 550 položek)."},
+             Case{{3, 1, 7, 7, true}, "Import zrušen: vytvořena lekce 7 (3 položky)."},
+             Case{{1, 1, 2, 2, true}, "Import zrušen: vytvořena lekce 2 (1 položka)."}})
         EXPECT_EQ(Utf8(exchange::ImportMessage(c.result, QStringLiteral("Kurz"))), c.message);
 }
 
