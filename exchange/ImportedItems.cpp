@@ -37,7 +37,7 @@ QString ShownStart(QStringView text, bool more)
     while (end < limit && text[end] != u'\n' && text[end] != u'\r')
         ++end;
     more = more || end < text.size();
-    if (!more)
+    if (!more && end <= ImportedItems::kShown)
         return text.toString();
     qsizetype size = std::min(end, ImportedItems::kShown - 1);
     if (size > 0 && text[size - 1].isHighSurrogate())

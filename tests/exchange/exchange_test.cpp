@@ -226,6 +226,11 @@ TEST(AnkiText, HeaderLinesAreHonoured)
     EXPECT_EQ(LeftOutRecords(items, choice), (std::vector<std::size_t>{6}));
     EXPECT_TRUE(items.SizedLessons());
 
+    // A "<" with no ">" after it and a "&" with no ";" close by are
+    // characters of the text.
+    const ImportedItems loose = exchange::ReadTable("#separator:tab\n#html:true\na < b & c\t&lt;x&gt; < y &z\n");
+    EXPECT_EQ(AllItems(loose, ImportChoice{}), (Pairs{{"a < b & c", "<x> < y &z"}}));
+
     // Without #html:true the same text is kept as it stands.
     const ImportedItems plain = exchange::ReadTable("#separator:tab\n<b>x</b>\t&nbsp\n");
     EXPECT_EQ(AllItems(plain, ImportChoice{}), (Pairs{{"<b>x</b>", "&nbsp"}}));
@@ -355,6 +360,8 @@ TEST(TableReading, AStrayQuoteMakesOneTextShownCutToItsFirstLine)
     EXPECT_EQ(preview[0].first, QString(199, u'x') + u'…');
     EXPECT_EQ(longItems.LeftOut(ImportChoice{}).at(0).english, QString(199, u'x') + u'…');
     EXPECT_EQ(exchange::ShownText(u"krátký"), QStringLiteral("krátký"));
+    EXPECT_EQ(exchange::ShownText(QString(200, u'x')), QString(200, u'x'));
+    EXPECT_EQ(exchange::ShownText(QString(201, u'x')), QString(199, u'x') + u'…');
 }
 
 // --- KVTML -----------------------------------------------------------------
