@@ -51,6 +51,7 @@ public:
     {
     }
     void Take(const storage::ReviewLine& answer) override { history_.Add(answer); }
+    void TakeRename(const storage::RenameLine& rename) override { history_.AddRename(rename); }
 
 private:
     ReviewHistory& history_;
@@ -92,8 +93,27 @@ void ReviewHistory::Add(const storage::ReviewLine& answer)
         return;
     AppendCardKey(key_, answer.kind, answer.englishAsked ? Direction::English : Direction::Czech, answer.english,
         answer.czech);
-    const std::size_t hash = std::hash<std::string_view>()(key_);
-    const std::uint32_t card = IndexOf(key_, hash);
+    records_.push_back(Record{answer.time, CardFor(key_), static_cast<std::uint8_t>(answer.grade)});
+}
+
+void ReviewHistory::AddRename(const storage::RenameLine& rename)
+{
+    if (rename.time > now_)
+        return;
+    for (const Direction direction : {Direction::Czech, Direction::English}) {
+        AppendCardKey(key_, rename.kind, direction, rename.oldEnglish, rename.oldCzech);
+        const std::uint32_t from = CardFor(key_);
+        AppendCardKey(key_, rename.kind, direction, rename.newEnglish, rename.newCzech);
+        const std::uint32_t to = CardFor(key_);
+        records_.push_back(Record{rename.time, static_cast<std::uint32_t>(renames_.size()), kRenameGrade});
+        renames_.push_back(Rename{from, to});
+    }
+}
+
+std::uint32_t ReviewHistory::CardFor(std::string_view key)
+{
+    const std::size_t hash = std::hash<std::string_view>()(key);
+    const std::uint32_t card = IndexOf(key, hash);
     if (card == cards_.size()) {
         if (2 * (cards_.size() + 1) > slots_.size())
             Grow();
@@ -101,11 +121,19 @@ void ReviewHistory::Add(const storage::ReviewLine& answer)
         while (slots_[slot].card != 0)
             slot = (slot + 1) & (slots_.size() - 1);
         slots_[slot] = Slot{static_cast<std::uint32_t>(hash >> 32), card + 1};
-        keyBytes_ += key_;
+        keyBytes_ += key;
         keyStart_.push_back(keyBytes_.size());
         cards_.emplace_back();
     }
-    records_.push_back(Record{answer.time, card, static_cast<std::uint8_t>(answer.grade)});
+    return card;
+}
+
+void ReviewHistory::CarryOver(const Rename& rename)
+{
+    const CardHistory& from = cards_[rename.from];
+    CardHistory& to = cards_[rename.to];
+    if (from.answers > 0 && (to.answers == 0 || from.lastDay > to.lastDay))
+        to = from;
 }
 
 std::uint32_t ReviewHistory::IndexOf(std::string_view key, std::size_t hash) const
@@ -182,6 +210,10 @@ void ReviewHistory::Replay()
         card = CardHistory{};
     recent_ = {};
     for (const Record& record : records_) {
+        if (record.grade == kRenameGrade) {
+            CarryOver(renames_[record.card]);
+            continue;
+        }
         CardHistory& card = cards_[record.card];
         const std::int64_t day = DayOf(record.time);
         const int grade = record.grade;
@@ -208,7 +240,8 @@ void ReviewHistory::Replay()
 const CardHistory* ReviewHistory::Find(const std::string& key) const
 {
     const std::uint32_t card = IndexOf(key, std::hash<std::string_view>()(key));
-    return card == cards_.size() ? nullptr : &cards_[card];
+    // A card that only a rename named has no answer.
+    return card == cards_.size() || cards_[card].answers == 0 ? nullptr : &cards_[card];
 }
 
 } // namespace drill

@@ -9,6 +9,15 @@
 // Only the first answer of a card on a learning day (Clock.h) changes its
 // state; later ones that day are counted, not scheduled. A card is due on
 // the day its interval ends.
+//
+// A rename (the editor fixed an item's texts in place) hands the card of the
+// old texts over to the new ones, in each direction, at its place in time:
+// the new card goes on from the old one's state, and later answers build on
+// it. The old card keeps its history too, since a copy of the item in
+// another lesson may still hold the old texts. When the new texts have a card
+// of their own already, the one answered on the later day is kept (on the
+// same day the new card's own): a fix undone gets back its history with what
+// was answered meanwhile.
 #include "drill/Clock.h"
 #include "drill/DrillSession.h"
 #include "drill/Fsrs.h"
@@ -62,13 +71,16 @@ public:
     // Keeps one answer for the replay; one timed after the clock's now is
     // ignored (a device whose clock runs ahead, or a hostile log).
     void Add(const storage::ReviewLine& answer);
+    // Keeps one rename for the replay, in both directions; one timed after
+    // the clock's now is ignored.
+    void AddRename(const storage::RenameLine& rename);
     // Computes every card's state from the answers added so far, in time
     // order (answers of one second in the order added).
     void Replay();
 
     std::int64_t Today() const { return today_; }
     // True while no answer has been added (before the clock's now).
-    bool Empty() const { return records_.empty(); }
+    bool Empty() const { return records_.size() == renames_.size(); }
     std::size_t CardCount() const { return cards_.size(); }
     // The card of that key (see CardKey), or nullptr when it has no answer.
     const CardHistory* Find(const std::string& key) const;
@@ -78,12 +90,21 @@ public:
 private:
     struct Record {
         std::int64_t time;
-        std::uint32_t card;
-        std::uint8_t grade;
+        std::uint32_t card; // of a rename: its index in renames_
+        std::uint8_t grade; // kRenameGrade for a rename
+    };
+    static constexpr std::uint8_t kRenameGrade = 0;
+    struct Rename {
+        std::uint32_t from;
+        std::uint32_t to;
     };
     std::int64_t DayOf(std::int64_t utc);
     // The card of key, or the number of cards when it has none.
     std::uint32_t IndexOf(std::string_view key, std::size_t hash) const;
+    // The card of key, made (with no answer) when it has none.
+    std::uint32_t CardFor(std::string_view key);
+    // The replay's step for a rename.
+    void CarryOver(const Rename& rename);
     void Grow();
 
     const Clock& clock_;
@@ -102,6 +123,7 @@ private:
     std::vector<std::size_t> keyStart_{0}; // card c's key: [keyStart_[c], keyStart_[c + 1])
     std::vector<CardHistory> cards_;
     std::vector<Record> records_;
+    std::vector<Rename> renames_;
     std::array<DayAnswers, kRecentDays> recent_{};
     std::string key_; // scratch
     // The offset of the last quarter hour asked, since the clock is slow to ask.

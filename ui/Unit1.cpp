@@ -476,6 +476,7 @@ drill::ReviewChoice ChooseForForm(const TForm1& form)
 void TForm1::SetClock(const drill::Clock& clock)
 {
     FClock = &clock;
+    Form2->SetClock(clock);
     Form3->SetClock(clock);
 }
 
