@@ -99,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(Keep(again) == k);
     }
     for (const KeptRename& k : collect.renames) {
-        const std::string line
-            = storage::FormatRenameLine({k.time, k.kind, k.texts[0], k.texts[1], k.texts[2], k.texts[3]});
+        const std::string line = storage::FormatRenameLine(
+            {k.time, k.kind, k.texts[0], k.texts[1], k.texts[2], k.texts[3]});
         if (line.empty())
             continue;
         storage::RenameLine again;
