@@ -81,6 +81,7 @@ public:
     std::int64_t Today() const { return today_; }
     // True while no answer has been added (before the clock's now).
     bool Empty() const { return records_.size() == renames_.size(); }
+    // The cards answered or named by a rename.
     std::size_t CardCount() const { return cards_.size(); }
     // The card of that key (see CardKey), or nullptr when it has no answer.
     const CardHistory* Find(const std::string& key) const;

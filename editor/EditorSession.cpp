@@ -354,8 +354,7 @@ void EditorSession::RecordRenames(const storage::ItemTable& before, const storag
     if (renames.empty())
         return;
     try {
-        storage::ReviewLogWriter log(
-            storage::ReviewFolder(storage::FindPath(course_)) + "/reviews-" + storage::DeviceId() + ".tsv");
+        storage::ReviewLogWriter log(storage::DeviceLogPath(storage::FindPath(course_)));
         const std::int64_t now = now_
             ? now_()
             : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())

@@ -337,6 +337,11 @@ std::vector<std::string> ReviewLogPaths(const std::string& courseFolder)
     return paths;
 }
 
+std::string DeviceLogPath(const std::string& courseFolder)
+{
+    return ReviewFolder(courseFolder) + "/reviews-" + DeviceId() + ".tsv";
+}
+
 std::string DeviceId()
 {
     const std::string folder = fileio::JournalFolder();

@@ -81,6 +81,10 @@ std::string ReviewFolder(const std::string& courseFolder);
 // folder has none.
 std::vector<std::string> ReviewLogPaths(const std::string& courseFolder);
 
+// This device's log in the review folder: "reviews-<DeviceId()>.tsv".
+// Raises StorageError as DeviceId does.
+std::string DeviceLogPath(const std::string& courseFolder);
+
 // This device's id: read from device-id in fileio::JournalFolder()
 // ($XDG_STATE_HOME/lexidril), made there once as 16 random hex digits when
 // it is missing or holds anything but letters, digits and '-' (1 to 64 of

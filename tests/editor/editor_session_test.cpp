@@ -615,9 +615,7 @@ TEST_F(EditorSessionTest, ATypoFixCarriesTheCardsHistoryThroughTheReplay)
     Reach(State::Loaded);
     EXPECT_EQ(session.Button1Click("1", Rows(fixed)), Saved::Written);
     EXPECT_EQ(session.Button1Click("1", Rows(fixed)), Saved::Written); // nothing changed: no line
-    const std::vector<std::string> logs = storage::ReviewLogPaths("kurz");
-    ASSERT_EQ(logs.size(), 2u);
-    const std::string own = logs[0].ends_with("reviews-other.tsv") ? logs[1] : logs[0];
+    const std::string own = storage::DeviceLogPath("kurz");
     EXPECT_EQ(ReadFile(own), "2026-12-16T10:00:00Z\tren\tslo\tcta\tko\xC4\x8Dka\tcat\tko\xC4\x8Dka\n");
 
     const drill::ReviewHistory history = drill::ReviewHistory::Load("kurz", clock);
