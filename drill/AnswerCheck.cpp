@@ -119,6 +119,38 @@ bool SameWithoutDiacritics(std::string_view a, std::string_view b)
     return true;
 }
 
+// Marks that may stand inside a word: hyphen, full stop, apostrophes (also
+// the typographic ones of Windows-1250) and dashes.
+bool IsWordMark(unsigned char c)
+{
+    return c == '-' || c == '.' || c == '\'' || c == '`' || c == 0x91 || c == 0x92 || c == 0x96 || c == 0x97;
+}
+
+// The letters without word marks and spaces, folded to bare letters; the
+// number of marks left out is added to marks.
+std::string Unmarked(std::string_view letters, std::size_t& marks)
+{
+    std::string bare;
+    bare.reserve(letters.size());
+    for (const char c : letters) {
+        const auto u = static_cast<unsigned char>(c);
+        if (IsWordMark(u))
+            ++marks;
+        else if (u != ' ')
+            bare.push_back(static_cast<char>(FoldDiacritics(u)));
+    }
+    return bare;
+}
+
+// The same letters when word marks are left out or written as spaces
+// ("mother in law" for "mother-in-law", "USA" for "U.S.A."), diacritics
+// aside. Spaces alone do not count: "a cat" is not "acat".
+bool SameButWordMarks(std::string_view a, std::string_view b)
+{
+    std::size_t marks = 0;
+    return Unmarked(a, marks) == Unmarked(b, marks) && marks > 0;
+}
+
 // Damerau-Levenshtein distance of at most 1, in linear time.
 bool WithinOneEdit(std::string_view a, std::string_view b)
 {
@@ -351,7 +383,8 @@ AnswerCheck CheckAnswer(std::string_view expected, std::string_view typed)
             if (outcome == TypedOutcome::Nearly)
                 return true; // only a right reading can do better
             if (SameWithoutDiacritics(letters, typedLetters)
-                || (reading.Letters() >= 5 && WithinOneEdit(letters, typedLetters))) {
+                || (reading.Letters() >= 5 && WithinOneEdit(letters, typedLetters))
+                || SameButWordMarks(letters, typedLetters)) {
                 outcome = TypedOutcome::Nearly;
                 chosen = std::move(reading);
                 aligned = false;

@@ -14,7 +14,7 @@ namespace drill {
 
 enum class TypedOutcome {
     Right,  // as expected, give or take what is ignored
-    Nearly, // only diacritics differ, or one edit in a text of 5 letters or more
+    Nearly, // only diacritics or marks inside words differ, or one edit in a text of 5 letters or more
     Wrong,
 };
 
@@ -35,9 +35,13 @@ struct AnswerCheck {
 // first four groups of a part are optional each; later ones are kept).
 //
 // Nearly right: the typed text differs from one alternative in diacritics
-// only ("kocka" for "kočka"), or, when that alternative has 5 letters or more
-// (spaces not counted), by one edit: one letter added, left out or changed,
-// or two neighbours swapped (Damerau-Levenshtein distance 1).
+// only ("kocka" for "kočka"); or in the marks that stand inside words
+// (hyphens, full stops, apostrophes and dashes) left out, added or written
+// as spaces ("mother in law" for "mother-in-law", "USA" for "U.S.A."), with
+// diacritics aside and at least one such mark involved; or, when that
+// alternative has 5 letters or more (spaces not counted), by one edit: one
+// letter added, left out or changed, or two neighbours swapped
+// (Damerau-Levenshtein distance 1).
 //
 // The differing letters come from an alignment by the same edit distance
 // with the alternative that matched (or, for a wrong answer, the closest

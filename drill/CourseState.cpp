@@ -17,6 +17,7 @@ public:
     {
     }
     void Take(const storage::ReviewLine& answer) override { history_.Add(answer); }
+    void TakeRename(const storage::RenameLine& rename) override { history_.AddRename(rename); }
 
 private:
     ReviewHistory& history_;

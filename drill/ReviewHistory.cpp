@@ -56,6 +56,7 @@ public:
     {
     }
     void Take(const storage::ReviewLine& answer) override { history_.Add(answer); }
+    void TakeRename(const storage::RenameLine& rename) override { history_.AddRename(rename); }
 
 private:
     ReviewHistory& history_;
@@ -105,9 +106,31 @@ std::uint64_t ReviewHistory::Hash(unsigned char shape, std::string_view english,
 
 void ReviewHistory::Add(const storage::ReviewLine& answer)
 {
-    const unsigned char shape = ShapeOf(answer.kind, Direction::OfEnglishAsked(answer.englishAsked));
-    const std::uint64_t hash = Hash(shape, answer.english, answer.czech);
-    const std::uint32_t card = IndexOf(shape, answer.english, answer.czech, hash);
+    const std::uint32_t card =
+        CardFor(ShapeOf(answer.kind, Direction::OfEnglishAsked(answer.englishAsked)), answer.english, answer.czech);
+    const Record record{answer.time, card, static_cast<std::uint8_t>(answer.grade)};
+    (answer.time > now_ ? later_ : records_).push_back(record);
+}
+
+void ReviewHistory::AddRename(const storage::RenameLine& rename)
+{
+    // A fix dated after the clock's now is a hostile or a confused log's:
+    // it hands on nothing.
+    if (rename.time > now_)
+        return;
+    for (const Direction direction : {Direction::Czech, Direction::English}) {
+        const unsigned char shape = ShapeOf(rename.kind, direction);
+        const std::uint32_t from = CardFor(shape, rename.oldEnglish, rename.oldCzech);
+        const std::uint32_t to = CardFor(shape, rename.newEnglish, rename.newCzech);
+        records_.push_back(Record{rename.time, static_cast<std::uint32_t>(renames_.size()), kRenameGrade});
+        renames_.push_back(Rename{from, to});
+    }
+}
+
+std::uint32_t ReviewHistory::CardFor(unsigned char shape, std::string_view english, std::string_view czech)
+{
+    const std::uint64_t hash = Hash(shape, english, czech);
+    const std::uint32_t card = IndexOf(shape, english, czech, hash);
     if (card == cards_.size()) {
         if (2 * (cards_.size() + 1) > slots_.size())
             Grow();
@@ -115,15 +138,23 @@ void ReviewHistory::Add(const storage::ReviewLine& answer)
         while (slots_[slot].card != 0)
             slot = (slot + 1) & (slots_.size() - 1);
         slots_[slot] = Slot{static_cast<std::uint32_t>(hash >> 32), card + 1,
-            static_cast<std::uint32_t>(answer.english.size()), static_cast<std::uint32_t>(answer.czech.size()),
-            fieldBytes_.size()};
+            static_cast<std::uint32_t>(english.size()), static_cast<std::uint32_t>(czech.size()), fieldBytes_.size()};
         fieldBytes_ += static_cast<char>(shape);
-        fieldBytes_ += answer.english;
-        fieldBytes_ += answer.czech;
+        fieldBytes_ += english;
+        fieldBytes_ += czech;
         cards_.emplace_back();
     }
-    const Record record{answer.time, card, static_cast<std::uint8_t>(answer.grade)};
-    (answer.time > now_ ? later_ : records_).push_back(record);
+    return card;
+}
+
+void ReviewHistory::CarryOver(const Rename& rename)
+{
+    // The fixed texts take the old card's state, unless they have a later
+    // one of their own (a fix undone: the texts' own history comes back).
+    const CardHistory& from = cards_[rename.from];
+    CardHistory& to = cards_[rename.to];
+    if (from.answers > 0 && (to.answers == 0 || from.lastDay > to.lastDay))
+        to = from;
 }
 
 std::uint32_t ReviewHistory::IndexOf(unsigned char shape, std::string_view english, std::string_view czech,
@@ -255,6 +286,11 @@ void ReviewHistory::ReplayFrom(std::size_t first)
 
     for (std::size_t i = first; i < records_.size(); ++i) {
         const Record& record = records_[i];
+        if (record.grade == kRenameGrade) {
+            CarryOver(renames_[record.card]);
+            lastTime_ = record.time;
+            continue;
+        }
         CardHistory& card = cards_[record.card];
         const std::int64_t day = DayOf(record.time);
         const int grade = record.grade;

@@ -66,6 +66,12 @@ public:
     // device whose clock runs ahead, or a hostile log) counts only once the
     // clock has reached it (Update).
     void Add(const storage::ReviewLine& answer);
+    // Keeps a fix of an item's texts (both its cards) for the replay: at
+    // its time, the card of the new texts takes the state of the old one,
+    // unless it was answered on a later day itself. The old card keeps its
+    // state (a copy of the item elsewhere may still have the old texts). A
+    // fix dated after the clock's now is passed over.
+    void AddRename(const storage::RenameLine& rename);
     // Computes every card's state from the answers added so far, in time
     // order (a card's answers of one second by grade, the lowest first, so
     // the order the logs are read in does not matter). Answers equal in
@@ -84,10 +90,10 @@ public:
 
     std::int64_t Today() const { return today_; }
     // True while no answer has been added (before the clock's now).
-    bool Empty() const { return records_.empty(); }
+    bool Empty() const { return records_.size() == renames_.size(); }
     std::size_t CardCount() const { return cards_.size(); }
     // How many answers the replay counted (each answer once).
-    std::size_t AnswerCount() const { return records_.size(); }
+    std::size_t AnswerCount() const { return records_.size() - renames_.size(); }
     // The card asked that way, or nullptr when it has no answer. Texts are
     // UTF-8, as in the logs.
     const CardHistory* Find(storage::LessonKind kind, Direction direction, std::string_view english,
@@ -102,8 +108,13 @@ public:
 private:
     struct Record {
         std::int64_t time;
-        std::uint32_t card;
-        std::uint8_t grade;
+        std::uint32_t card; // for a rename, its place in renames_
+        std::uint8_t grade; // kRenameGrade for a rename
+    };
+    static constexpr std::uint8_t kRenameGrade = 0;
+    struct Rename {
+        std::uint32_t from;
+        std::uint32_t to;
     };
     // Cards by their fields, open addressing: a slot holds the high half of
     // the fields' hash, card + 1 (0 when free) and the two texts' lengths;
@@ -122,6 +133,10 @@ private:
     // The card of those fields, or the number of cards when it has none.
     std::uint32_t IndexOf(unsigned char shape, std::string_view english, std::string_view czech,
         std::uint64_t hash) const;
+    // The card of those fields, made (with no answer) when it has none.
+    std::uint32_t CardFor(unsigned char shape, std::string_view english, std::string_view czech);
+    // The replay's step for a rename.
+    void CarryOver(const Rename& rename);
     void Grow();
     std::int64_t DayOf(std::int64_t utc);
     // Sorts records_ from first on by time (stably), drops repeats of one
@@ -136,6 +151,7 @@ private:
     std::string fieldBytes_;
     std::vector<CardHistory> cards_;
     std::vector<Record> records_;
+    std::vector<Rename> renames_; // each of them in records_
     std::size_t replayed_ = 0;  // records_ before this are replayed
     std::vector<Record> later_; // after the clock's now, not yet counted
     std::int64_t lastTime_ = 0; // of the last answer replayed

@@ -20,8 +20,7 @@ void ReviewRecorder::Record(const Answer& answer)
         return;
     if (!writer_) {
         const std::string folder = storage::FindPath(course_);
-        writer_ = std::make_unique<storage::ReviewLogWriter>(
-            storage::ReviewFolder(folder) + "/reviews-" + storage::DeviceId() + ".tsv");
+        writer_ = std::make_unique<storage::ReviewLogWriter>(storage::DeviceLogPath(folder));
     }
     english_.clear();
     czech_.clear();

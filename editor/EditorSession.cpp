@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/EditorSession.h"
 
+#include "editor/RowRenames.h"
 #include "storage/CourseFolders.h"
 #include "storage/PathLookup.h"
+#include "storage/ReviewLog.h"
+#include "storage/StorageError.h"
+#include "storage/Windows1250.h"
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -299,12 +304,17 @@ Saved EditorSession::SaveCorrectedLesson(const std::string& number, const storag
         return Saved::Stopped;
     if (const std::optional<Saved> stop = RefuseOrAsk(rows))
         return *stop;
-    if (!MayOverwrite(*path))
+    const bool asOnDisk = AsOnDisk(*path);
+    if (!asOnDisk && !user_.AskYesNo(kOverwrite))
         return Saved::NotOverwritten;
+    // Rows keep their places only over the lesson the grid was filled from.
+    const std::optional<storage::ItemTable> before = asOnDisk ? ItemsWithHistory(*path) : std::nullopt;
     // An empty grid leaves an empty lesson, which still counts as one.
     storage::FileStamp stamp;
     storage::WriteLessonItems(*path, rows, &stamp);
     NoteOnDisk(*path, stamp, RowsFingerprint(rows));
+    if (before)
+        RecordRenames(*before, rows);
     return Saved::Written;
 }
 
@@ -320,11 +330,44 @@ storage::ItemTable EditorSession::LoadLesson(const std::string& path)
     return items;
 }
 
-bool EditorSession::MayOverwrite(const std::string& path)
+bool EditorSession::AsOnDisk(const std::string& path) const
 {
-    if (onDisk_ && onDisk_->path == path && storage::StampOf(path) == onDisk_->stamp)
-        return true;
-    return user_.AskYesNo(kOverwrite);
+    return onDisk_ && onDisk_->path == path && storage::StampOf(path) == onDisk_->stamp;
+}
+
+std::optional<storage::ItemTable> EditorSession::ItemsWithHistory(const std::string& path) const
+{
+    if (storage::ReviewLogPaths(storage::FindPath(course_)).empty())
+        return std::nullopt;
+    try {
+        storage::ItemTable items;
+        storage::ReadLessonItems(path, items);
+        return items;
+    } catch (const storage::StorageError&) {
+        return std::nullopt; // the save itself says what is wrong
+    }
+}
+
+void EditorSession::RecordRenames(const storage::ItemTable& before, const storage::LessonRows& rows)
+{
+    const std::vector<RowRename> renames = FindRenames(before, rows);
+    if (renames.empty())
+        return;
+    try {
+        storage::ReviewLogWriter log(storage::DeviceLogPath(storage::FindPath(course_)));
+        const std::int64_t now = now_
+            ? now_()
+            : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+        for (const RowRename& row : renames) {
+            const std::string texts[] = {storage::ToUtf8(row.oldEnglish), storage::ToUtf8(row.oldCzech),
+                storage::ToUtf8(row.newEnglish), storage::ToUtf8(row.newCzech)};
+            log.Append(storage::FormatRenameLine({now, Kind(), texts[0], texts[1], texts[2], texts[3]}));
+        }
+        log.Sync();
+    } catch (const storage::StorageError&) {
+        user_.ReportFailure(std::current_exception());
+    }
 }
 
 void EditorSession::NoteOnDisk(const std::string& path, const storage::FileStamp& stamp, std::uint64_t fingerprint)

@@ -14,6 +14,12 @@
 //
 // Rows are the grid's rows from row 1 down, as Windows-1250 items; texts
 // shown to the user are UTF-8.
+//
+// A correction saved over the lesson as this opening last read or wrote it,
+// in a course that has review logs (storage/ReviewLog.h), appends a rename
+// line to this device's log for each row whose texts it changed in place
+// (editor/RowRenames.h), so that the item's history follows the fixed texts.
+// A course without logs gets none, and no log folder.
 #include "storage/FileStamp.h"
 #include "storage/ItemTable.h"
 #include "storage/LessonFiles.h"
@@ -21,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,9 +84,15 @@ public:
     // enabled, "Uložit" disabled, and nothing is saved until a load.
     NumberBox OpenCorrection(std::string course, storage::LessonKind kind, std::int32_t count);
 
+    // The time of the rename lines (seconds since 1970-01-01 UTC); the
+    // system's clock until set.
+    void SetClock(std::function<std::int64_t()> now) { now_ = std::move(now); }
+
     // "Uložit" and Ctrl+S: SaveNewLesson or SaveCorrectedLesson. A failure of
     // the file system is raised; the lesson file and the state stay as they
-    // were, but for FNotLoaded, which is cleared first.
+    // were, but for FNotLoaded, which is cleared first. Rename lines that
+    // cannot be written after the lesson was are reported (ReportFailure),
+    // and the save stands.
     Saved Button1Click(const std::string& number, const storage::LessonRows& rows);
 
     // "Načti": the lesson's items, which replace all rows of the grid (the
@@ -127,7 +140,12 @@ private:
     // The checks before a write: a line that would start with an end mark
     // is refused, and what the write would drop is asked about.
     std::optional<Saved> RefuseOrAsk(const storage::LessonRows& rows);
-    bool MayOverwrite(const std::string& path);
+    // The lesson at path as this opening last read or wrote it.
+    bool AsOnDisk(const std::string& path) const;
+    // The items of the lesson at path, when the course has review logs.
+    std::optional<storage::ItemTable> ItemsWithHistory(const std::string& path) const;
+    // Appends the rename lines for rows saved over before.
+    void RecordRenames(const storage::ItemTable& before, const storage::LessonRows& rows);
     // The file at path now holds the rows of this fingerprint.
     void NoteOnDisk(const std::string& path, const storage::FileStamp& stamp, std::uint64_t fingerprint);
     bool RowsChanged(const storage::LessonRows& rows) const;
@@ -157,6 +175,7 @@ private:
     // (indexes into the rows), and the lines the load skipped.
     std::vector<std::size_t> halfRowsAgreed_;
     bool skippedAgreed_ = false;
+    std::function<std::int64_t()> now_;
 };
 
 } // namespace editor

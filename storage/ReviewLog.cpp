@@ -109,6 +109,62 @@ void PutEscaped(std::string& out, std::string_view text)
     }
 }
 
+// "YYYY-MM-DDTHH:MM:SSZ" of a time; false (and nothing put) before 1970 or
+// after 9999.
+bool PutTime(std::string& out, std::int64_t time)
+{
+    if (time < 0)
+        return false;
+    std::int64_t y;
+    unsigned m, d;
+    CivilFromDays(time / kSecondsPerDay, y, m, d);
+    if (y > 9999)
+        return false;
+    const std::int64_t second = time % kSecondsPerDay;
+    PutNumber(out, static_cast<unsigned>(y), 4);
+    out += '-';
+    PutNumber(out, m, 2);
+    out += '-';
+    PutNumber(out, d, 2);
+    out += 'T';
+    PutNumber(out, static_cast<unsigned>(second / 3600), 2);
+    out += ':';
+    PutNumber(out, static_cast<unsigned>(second / 60 % 60), 2);
+    out += ':';
+    PutNumber(out, static_cast<unsigned>(second % 60), 2);
+    out += 'Z';
+    return true;
+}
+
+// Splits a line at its TABs into exactly count fields; false for any
+// other number.
+bool SplitFields(std::string_view line, std::string_view* fields, std::size_t count)
+{
+    std::size_t found = 0;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', from);
+        if (found == count)
+            return false;
+        fields[found++] = line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from);
+        if (tab == std::string_view::npos)
+            break;
+        from = tab + 1;
+    }
+    return found == count;
+}
+
+bool ParseKind(std::string_view field, LessonKind& kind)
+{
+    if (field == "slo")
+        kind = LessonKind::Words;
+    else if (field == "fra")
+        kind = LessonKind::Phrases;
+    else
+        return false;
+    return true;
+}
+
 // The field unescaped: the field itself when it holds no backslash, else
 // its text appended to buffer (which must have room reserved, so that views
 // into it stay valid). False for a bad escape.
@@ -233,28 +289,10 @@ std::string BytesBefore(int fd, std::uint64_t end, const std::string& path)
 std::string FormatReviewLine(const ReviewLine& answer)
 {
     std::string line;
-    if (answer.time < 0)
-        return line;
-    const std::int64_t days = answer.time / kSecondsPerDay;
-    const std::int64_t second = answer.time % kSecondsPerDay;
-    std::int64_t y;
-    unsigned m, d;
-    CivilFromDays(days, y, m, d);
-    if (y > 9999)
-        return line;
     line.reserve(32 + answer.english.size() + answer.czech.size());
-    PutNumber(line, static_cast<unsigned>(y), 4);
-    line += '-';
-    PutNumber(line, m, 2);
-    line += '-';
-    PutNumber(line, d, 2);
-    line += 'T';
-    PutNumber(line, static_cast<unsigned>(second / 3600), 2);
-    line += ':';
-    PutNumber(line, static_cast<unsigned>(second / 60 % 60), 2);
-    line += ':';
-    PutNumber(line, static_cast<unsigned>(second % 60), 2);
-    line += answer.kind == LessonKind::Words ? "Z\tslo\t" : "Z\tfra\t";
+    if (!PutTime(line, answer.time))
+        return {};
+    line += answer.kind == LessonKind::Words ? "\tslo\t" : "\tfra\t";
     line += answer.englishAsked ? "en\t" : "cs\t";
     line += static_cast<char>('0' + std::clamp(answer.grade, 1, 4));
     line += '\t';
@@ -267,29 +305,32 @@ std::string FormatReviewLine(const ReviewLine& answer)
     return line;
 }
 
+std::string FormatRenameLine(const RenameLine& rename)
+{
+    std::string line;
+    line.reserve(
+        40 + rename.oldEnglish.size() + rename.oldCzech.size() + rename.newEnglish.size() + rename.newCzech.size());
+    if (!PutTime(line, rename.time))
+        return {};
+    line += rename.kind == LessonKind::Words ? "\tren\tslo" : "\tren\tfra";
+    for (const std::string_view text : {rename.oldEnglish, rename.oldCzech, rename.newEnglish, rename.newCzech}) {
+        line += '\t';
+        PutEscaped(line, text);
+    }
+    line += '\n';
+    if (line.size() > kMaxReviewLineBytes)
+        line.clear();
+    return line;
+}
+
 bool ParseReviewLine(std::string_view line, ReviewLine& answer, std::string& buffer)
 {
     std::string_view fields[6];
-    std::size_t count = 0;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', from);
-        if (count == 6)
-            return false;
-        fields[count++] = line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from);
-        if (tab == std::string_view::npos)
-            break;
-        from = tab + 1;
-    }
-    if (count != 6)
+    if (!SplitFields(line, fields, 6))
         return false;
     if (!ParseTime(fields[0], answer.time))
         return false;
-    if (fields[1] == "slo")
-        answer.kind = LessonKind::Words;
-    else if (fields[1] == "fra")
-        answer.kind = LessonKind::Phrases;
-    else
+    if (!ParseKind(fields[1], answer.kind))
         return false;
     if (fields[2] == "en")
         answer.englishAsked = true;
@@ -304,6 +345,20 @@ bool ParseReviewLine(std::string_view line, ReviewLine& answer, std::string& buf
     // Views into buffer must survive the second append.
     buffer.reserve(fields[4].size() + fields[5].size());
     return Unescape(fields[4], answer.english, buffer) && Unescape(fields[5], answer.czech, buffer);
+}
+
+bool ParseRenameLine(std::string_view line, RenameLine& rename, std::string& buffer)
+{
+    std::string_view fields[7];
+    if (!SplitFields(line, fields, 7) || fields[1] != "ren")
+        return false;
+    if (!ParseTime(fields[0], rename.time) || !ParseKind(fields[2], rename.kind))
+        return false;
+    buffer.clear();
+    // Views into buffer must survive the later appends.
+    buffer.reserve(fields[3].size() + fields[4].size() + fields[5].size() + fields[6].size());
+    return Unescape(fields[3], rename.oldEnglish, buffer) && Unescape(fields[4], rename.oldCzech, buffer)
+        && Unescape(fields[5], rename.newEnglish, buffer) && Unescape(fields[6], rename.newCzech, buffer);
 }
 
 CivilDate DateOfDay(std::int64_t days)
@@ -337,6 +392,11 @@ std::vector<std::string> ReviewLogPaths(const std::string& courseFolder)
     ::closedir(dir);
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+std::string DeviceLogPath(const std::string& courseFolder)
+{
+    return ReviewFolder(courseFolder) + "/reviews-" + DeviceId() + ".tsv";
 }
 
 std::string DeviceId()
@@ -434,7 +494,14 @@ std::optional<ReviewLogEnd> ReadReviewLogFrom(const std::string& path, const Rev
     std::size_t held = 0;  // bytes in buffer
     bool skipping = false; // inside an over-long line, until its LF
     ReviewLine answer;
+    RenameLine rename;
     std::string scratch;
+    const auto take = [&](std::string_view line) {
+        if (ParseReviewLine(line, answer, scratch))
+            sink.Take(answer);
+        else if (ParseRenameLine(line, rename, scratch))
+            sink.TakeRename(rename);
+    };
     for (;;) {
         const std::size_t n = fileio::ReadSome(fd, buffer.get() + held, capacity - held, path);
         if (n == 0) {
@@ -451,8 +518,8 @@ std::optional<ReviewLogEnd> ReadReviewLogFrom(const std::string& path, const Rev
                 break;
             if (skipping)
                 skipping = false;
-            else if (lf - at < kMaxReviewLineBytes && ParseReviewLine(data.substr(at, lf - at), answer, scratch))
-                sink.Take(answer);
+            else if (lf - at < kMaxReviewLineBytes)
+                take(data.substr(at, lf - at));
             at = lf + 1;
         }
         if (at > 0)

@@ -10,6 +10,12 @@
 // the UTC time to the second, the kind of lesson, the language asked
 // (en: the English text was the question), the grade, and the two texts as
 // in the lesson with TAB, CR, LF and backslash written as \t, \r, \n, \\.
+//
+// A line of the kind `ren` says that the editor changed an item's texts in
+// place (a typo fixed), so that the card of the old texts hands its history
+// to the new ones (both directions):
+//   2026-12-14T09:30:00Z  ren  slo|fra  old English  old Czech  new English  new Czech
+// Readers that know only answers skip it, as any line they cannot read.
 #include "storage/FileStamp.h"
 #include "storage/LessonFiles.h"
 
@@ -32,6 +38,16 @@ struct ReviewLine {
     std::string_view czech;
 };
 
+// An item's texts changed in place. Texts are UTF-8, unescaped.
+struct RenameLine {
+    std::int64_t time = 0; // seconds since 1970-01-01 UTC
+    LessonKind kind = LessonKind::Words;
+    std::string_view oldEnglish;
+    std::string_view oldCzech;
+    std::string_view newEnglish;
+    std::string_view newCzech;
+};
+
 // A line longer than this (LF included) is not written, and skipped when
 // read: a hostile log costs no more memory than this and a read buffer.
 inline constexpr std::size_t kMaxReviewLineBytes = 64 * 1024;
@@ -45,6 +61,12 @@ std::string FormatReviewLine(const ReviewLine& answer);
 // a review line as written above (a wrong field count, an unknown kind,
 // direction or grade, a bad time, a bad escape); answer is then unspecified.
 bool ParseReviewLine(std::string_view line, ReviewLine& answer, std::string& buffer);
+
+// The same two for a rename line: empty when it would pass
+// kMaxReviewLineBytes or the time has no four-digit year; false for
+// anything but a rename line.
+std::string FormatRenameLine(const RenameLine& rename);
+bool ParseRenameLine(std::string_view line, RenameLine& rename, std::string& buffer);
 
 // The date of a day counted from 1970-01-01 (proleptic Gregorian).
 struct CivilDate {
@@ -61,6 +83,10 @@ std::string ReviewFolder(const std::string& courseFolder);
 // folder has none.
 std::vector<std::string> ReviewLogPaths(const std::string& courseFolder);
 
+// This device's log in the review folder: "reviews-<DeviceId()>.tsv".
+// Raises StorageError as DeviceId does.
+std::string DeviceLogPath(const std::string& courseFolder);
+
 // This device's id: read from device-id in fileio::JournalFolder()
 // ($XDG_STATE_HOME/lexidril), made there once as 16 random hex digits when
 // it is missing or holds anything but letters, digits and '-' (1 to 64 of
@@ -76,9 +102,13 @@ class ReviewLineSink {
 public:
     virtual ~ReviewLineSink() = default;
     virtual void Take(const ReviewLine& answer) = 0;
+    // A rename line, in file order with the answers; passed over unless a
+    // reader wants them.
+    virtual void TakeRename(const RenameLine& /*rename*/) {}
 };
 
-// Reads a log in pieces and hands each valid complete line to sink. A last
+// Reads a log in pieces and hands each valid complete line to sink (an
+// answer to Take, a rename to TakeRename). A last
 // line without its LF (a writer killed part-way, or one still writing) is
 // ignored, as are invalid and over-long lines; memory stays within a read
 // buffer and kMaxReviewLineBytes whatever the file holds. Raises

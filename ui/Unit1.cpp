@@ -544,6 +544,7 @@ void TForm1::SetClock(const drill::Clock& clock)
     FCount->waitForFinished();
     FCourseState.reset();
     FClock = &clock;
+    Form2->SetClock(clock);
     Form3->SetClock(clock);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Unit2.h"
 
+#include "drill/Clock.h"
 #include "text/CharacterRules.h"
 #include "text/ClipboardRows.h"
 #include "widgets/Controls.h"
@@ -192,6 +193,11 @@ bool TForm2::EndOpening()
     }
     emit openingEnded();
     return true;
+}
+
+void TForm2::SetClock(const drill::Clock& clock)
+{
+    FSession->SetClock([&clock] { return clock.Now(); });
 }
 
 void TForm2::SetNumberLimit(std::int32_t limit)

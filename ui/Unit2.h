@@ -19,6 +19,9 @@ class QMenu;
 class QPushButton;
 class TSpinEdit;
 class TStringAlignGrid;
+namespace drill {
+class Clock;
+} // namespace drill
 namespace widgets {
 class GridRows;
 class KeyPreview;
@@ -51,6 +54,9 @@ public:
     // The upper limit of the lesson number box, as the main window's counts
     // give it.
     void SetNumberLimit(std::int32_t limit);
+    // The clock that times what a save records in the course's history; it
+    // must outlive the window.
+    void SetClock(const drill::Clock& clock);
 
     const editor::EditorSession& Session() const { return *FSession; }
 

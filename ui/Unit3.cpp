@@ -24,8 +24,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QTextDocument>
 
 #include <algorithm>
+#include <optional>
 
 TForm3* Form3 = nullptr;
 
@@ -55,6 +57,15 @@ constexpr int kLineInset = 15;
 const QColor kRightColor(0, 128, 0);
 const QColor kNearlyColor(214, 110, 0);
 const QColor kWrongColor(204, 0, 0);
+
+// Letters that differ from what was typed: a background under them, so that
+// a differing mark ("-", ".") shows as well as a letter does.
+const QColor kNearlyBackground(255, 222, 173);
+const QColor kWrongBackground(255, 205, 205);
+
+// A wrong answer and what was typed go on two lines in no font smaller than
+// this (pixels); the lines are cut past it.
+constexpr int kSmallestWrappedPixels = 8;
 
 // The answer line shows at most this much of a checked text; the rest would
 // lie beyond its right edge anyway.
@@ -473,12 +484,49 @@ QString MarkedHtml(const std::string& text, const std::vector<bool>& flagged, co
     return html;
 }
 
+// The font for a wrong answer on two lines, the answer over what was typed:
+// the largest, at most the design's, in which two lines fit the line's
+// height and each text its width, down to kSmallestWrappedPixels. Nothing
+// while the one line of today keeps what was typed (at three quarters of the
+// fitted size) at least that large: a long answer wraps before it shrinks.
+std::optional<QFont> TwoLineFont(const widgets::StaticText& line, const QFont& design, const QString& expected,
+    const QString& typed)
+{
+    const QRect contents = line.contentsRect();
+    const int room = contents.width() - 2 * line.margin() - 2;
+    // Measured as the line lays out rich text, which adds to the lines'
+    // spacing.
+    const auto height = [](const QFont& font) {
+        QTextDocument lines;
+        lines.setDocumentMargin(0);
+        lines.setDefaultFont(font);
+        lines.setHtml(QStringLiteral("Ag<br>Ag"));
+        return lines.size().height();
+    };
+    QFont twoLines = design;
+    while (twoLines.pixelSize() > kSmallestWrappedPixels && height(twoLines) > contents.height())
+        twoLines.setPixelSize(twoLines.pixelSize() - 1);
+    QFont oneLine = design;
+    const QString both = expected + QStringLiteral("  ") + typed;
+    while (QFontMetrics(oneLine).horizontalAdvance(both) > room
+        && (oneLine.pixelSize() - 1) * 3 / 4 >= twoLines.pixelSize())
+        oneLine.setPixelSize(oneLine.pixelSize() - 1);
+    if (QFontMetrics(oneLine).horizontalAdvance(both) <= room)
+        return std::nullopt;
+    while (twoLines.pixelSize() > kSmallestWrappedPixels
+        && std::max(QFontMetrics(twoLines).horizontalAdvance(expected), QFontMetrics(twoLines).horizontalAdvance(typed))
+            > room)
+        twoLines.setPixelSize(twoLines.pixelSize() - 1);
+    return twoLines;
+}
+
 } // namespace
 
 // A typed answer, checked: right in green; nearly right in orange after
 // "Skoro"; wrong with the differing letters in red and what was typed small
-// after it. The design's font is bold throughout, so the letters that differ
-// stand out as the only bold ones.
+// after it, or, when that would not fit, on a second line. The design's font
+// is bold throughout, so the letters that differ stand out as the only bold
+// ones, on a background that shows a differing mark too.
 void TForm3::ShowCheck(const drill::AnswerCheck& check)
 {
     const std::string& expected = FSession.Answer();
@@ -507,15 +555,25 @@ void TForm3::ShowCheck(const drill::AnswerCheck& check)
         break;
     case drill::TypedOutcome::Nearly:
         html = QStringLiteral("<span style=\"color:%1; font-weight:normal\">Skoro&nbsp;%2</span>")
-                   .arg(kNearlyColor.name(), MarkedHtml(expected, check.differing, bold, boldEnd));
+                   .arg(kNearlyColor.name(),
+                       MarkedHtml(expected, check.differing,
+                           QStringLiteral("<b style=\"background-color:%1\">").arg(kNearlyBackground.name()), boldEnd));
         break;
     case drill::TypedOutcome::Wrong: {
-        const QString red = QStringLiteral("<b style=\"color:%1\">").arg(kWrongColor.name());
+        const QString red = QStringLiteral("<b style=\"color:%1; background-color:%2\">")
+                                .arg(kWrongColor.name(), kWrongBackground.name());
+        const QString answer = MarkedHtml(expected, check.differing, red, boldEnd);
+        if (const std::optional<QFont> twoLines = TwoLineFont(*st2, font(), text::FromAnsi(expected),
+                text::FromAnsi(typed))) {
+            st2->setFont(*twoLines);
+            html = QStringLiteral("<span style=\"font-weight:normal\">%1<br>%2</span>")
+                       .arg(answer, MarkedHtml(typed, {}, bold, boldEnd));
+            break;
+        }
         const int small = std::max(8, QFontInfo(st2->font()).pixelSize() * 3 / 4);
         html = QStringLiteral("<span style=\"font-weight:normal\">%1&nbsp;&nbsp;<span style=\"font-size:%2px\">"
                               "%3</span></span>")
-                   .arg(MarkedHtml(expected, check.differing, red, boldEnd), QString::number(small),
-                       MarkedHtml(typed, {}, bold, boldEnd));
+                   .arg(answer, QString::number(small), MarkedHtml(typed, {}, bold, boldEnd));
         break;
     }
     }

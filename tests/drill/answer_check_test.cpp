@@ -105,6 +105,17 @@ const Case kCases[] = {
     {"house", "houses", TypedOutcome::Nearly, "    ^"},
     {"house", "xhouse", TypedOutcome::Nearly, "^"},
     {"thorough", "thorrough", TypedOutcome::Nearly, "    ^"},
+    // Nearly: marks inside words left out, added or typed as spaces, with
+    // diacritics aside; spaces alone are no mark.
+    {"mother-in-law", "mother in law", TypedOutcome::Nearly, "      ^  ^"},
+    {"mother-in-law", "motherinlaw", TypedOutcome::Nearly, "      ^  ^"},
+    {"mother-in-law", "mothér in law", TypedOutcome::Nearly, nullptr},
+    {"U.S.A.", "USA", TypedOutcome::Nearly, " ^ ^"},
+    {"USA", "U.S.A.", TypedOutcome::Nearly, nullptr},
+    {"don't", "dont", TypedOutcome::Nearly, "   ^"},
+    {"pes, psík", "ps-ík", TypedOutcome::Nearly, nullptr},
+    {"mother-in-law", "mother in low", TypedOutcome::Wrong, nullptr},
+    {"a cat", "acat", TypedOutcome::Wrong, nullptr},
     // Wrong: shorter texts, two edits, a diacritic and an edit, nothing typed.
     {"pes", "pas", TypedOutcome::Wrong, " ^"},
     {"to go", "to og", TypedOutcome::Wrong, "   ^^"}, // four letters: spaces do not count

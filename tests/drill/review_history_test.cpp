@@ -33,6 +33,12 @@ std::string Line(std::int64_t time, int grade, const std::string& english, const
         {time, kind == "slo" ? LessonKind::Words : LessonKind::Phrases, direction == "en", grade, english, czech});
 }
 
+// A rename line of a word's English text.
+std::string Rename(std::int64_t time, const std::string& from, const std::string& to)
+{
+    return storage::FormatRenameLine({time, LessonKind::Words, from, "cz", to, "cz"});
+}
+
 const drill::CardHistory* Card(const ReviewHistory& history, const std::string& english,
     Direction direction = Direction::Czech, LessonKind kind = LessonKind::Words)
 {
@@ -144,6 +150,102 @@ TEST_F(ReviewHistoryTest, AnswersTimedInTheFutureWaitForTheirTime)
     EXPECT_EQ(Card(history, "dog")->answers, 1);
     EXPECT_EQ(Card(history, "cat"), nullptr);
     EXPECT_EQ(history.RecentAnswers().back().remembered + history.RecentAnswers().back().forgotten, 0);
+}
+
+// A typo fixed in the editor hands the card on: the new texts go on from
+// the old ones' state in both directions, with the same next due day, and
+// answers after the fix build on it. The old card keeps its own history (a
+// copy of the item in another lesson still has it).
+TEST_F(ReviewHistoryTest, ARenameCarriesTheCardsHistoryToItsNewTexts)
+{
+    const std::string answers = Line(kMonday, 3, "dgo") + Line(kMonday + 60, 1, "dgo", "cz", "slo", "en")
+        + Line(kMonday + kDay, 1, "dgo") + Line(kMonday + kDay, 3, "dgo", "cz", "slo", "en");
+    const FixedClock clock(kMonday + 3 * kDay);
+    Log("a", answers);
+    const ReviewHistory unfixed = ReviewHistory::Load(course.path(), clock);
+    Log("a", answers + Rename(kMonday + 2 * kDay, "dgo", "dog"));
+    const ReviewHistory fixed = ReviewHistory::Load(course.path(), clock);
+
+    for (const Direction direction : {Direction::Czech, Direction::English}) {
+        SCOPED_TRACE(direction == Direction::Czech ? "cs" : "en");
+        const auto* before = Card(unfixed, "dgo", direction);
+        const auto* after = Card(fixed, "dog", direction);
+        ASSERT_NE(before, nullptr);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->dueDay, before->dueDay);
+        EXPECT_DOUBLE_EQ(after->memory.stability, before->memory.stability);
+        EXPECT_DOUBLE_EQ(after->memory.difficulty, before->memory.difficulty);
+        EXPECT_EQ(after->answers, 2);
+        EXPECT_EQ(after->lastForgottenDay, before->lastForgottenDay);
+        EXPECT_EQ(Card(fixed, "dgo", direction)->dueDay, before->dueDay);
+        EXPECT_EQ(Card(fixed, "dgo", direction)->answers, 2);
+    }
+    int counted = 0;
+    for (const drill::DayAnswers& day : fixed.RecentAnswers())
+        counted += day.remembered + day.forgotten;
+    EXPECT_EQ(counted, 4); // a rename is no answer
+
+    // The next answer builds on the state carried over.
+    Log("a", answers + Rename(kMonday + 2 * kDay, "dgo", "dog") + Line(kMonday + 2 * kDay + 60, 3, "dog"));
+    namespace fsrs = drill::fsrs;
+    const fsrs::Memory dog = fsrs::Next(fsrs::Next(fsrs::First(3), 1, 1), 3, 1);
+    EXPECT_DOUBLE_EQ(Card(ReviewHistory::Load(course.path(), clock), "dog")->memory.stability, dog.stability);
+}
+
+// Renames follow one another in time: a fix of a fix ends at the last texts
+// with every answer on the way; a rename of texts never answered, or timed
+// after now, carries nothing, and renames alone are no history.
+TEST_F(ReviewHistoryTest, RenamesChainInTimeOrder)
+{
+    Log("a",
+        Line(kMonday, 3, "dgo") + Rename(kMonday + kDay, "dgo", "dgoo") + Line(kMonday + 2 * kDay, 3, "dgoo")
+            + Rename(kMonday + 3 * kDay, "dgoo", "dog") + Rename(kMonday + 3 * kDay, "cta", "cat")
+            + Rename(kMonday + 9 * kDay, "dog", "hound"));
+    Log("b", Rename(kMonday + kDay, "cow", "cwo"));
+    const FixedClock clock(kMonday + 4 * kDay);
+    const ReviewHistory history = ReviewHistory::Load(course.path(), clock);
+    namespace fsrs = drill::fsrs;
+    const auto* dog = Card(history, "dog");
+    ASSERT_NE(dog, nullptr);
+    EXPECT_EQ(dog->answers, 2);
+    EXPECT_DOUBLE_EQ(dog->memory.stability, fsrs::Next(fsrs::First(3), 3, 2).stability);
+    EXPECT_EQ(dog->lastDay, drill::LearningDay(clock, kMonday + 2 * kDay));
+    EXPECT_EQ(Card(history, "cat"), nullptr);
+    EXPECT_EQ(Card(history, "hound"), nullptr);
+
+    Log("a", "");
+    EXPECT_TRUE(ReviewHistory::Load(course.path(), clock).Empty());
+}
+
+// A rename to texts that have a card of their own keeps the card answered on
+// the later day; on the same day, the new texts' own. A fix undone thus gets
+// its history back with what was answered meanwhile.
+TEST_F(ReviewHistoryTest, ARenameToTextsWithTheirOwnCardKeepsTheLaterAnswered)
+{
+    struct Case {
+        const char* what;
+        std::string log;
+        std::int64_t lastDay; // of "dog" afterwards, from kMonday
+        int answers;
+    };
+    const std::vector<Case> cases = {
+        {"the old card answered later", Line(kMonday, 1, "dog") + Line(kMonday + kDay, 3, "dgo"), 1, 1},
+        {"the new card answered later", Line(kMonday, 1, "dgo") + Line(kMonday + kDay, 3, "dog"), 1, 1},
+        {"both on one day", Line(kMonday, 1, "dog") + Line(kMonday + 60, 3, "dgo") + Line(kMonday + 120, 3, "dgo"), 0,
+            1},
+        {"a fix undone",
+            Line(kMonday, 1, "dog") + Rename(kMonday + kDay, "dog", "dgo") + Line(kMonday + 2 * kDay, 3, "dgo"), 2, 2},
+    };
+    const FixedClock clock(kMonday + 5 * kDay);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Log("a", c.log + Rename(kMonday + 3 * kDay, "dgo", "dog"));
+        const ReviewHistory history = ReviewHistory::Load(course.path(), clock);
+        const auto* dog = Card(history, "dog");
+        ASSERT_NE(dog, nullptr);
+        EXPECT_EQ(dog->lastDay, drill::LearningDay(clock, kMonday + c.lastDay * kDay));
+        EXPECT_EQ(dog->answers, c.answers);
+    }
 }
 
 TEST_F(ReviewHistoryTest, TheOverviewCountsCardsOnceAndAnswersByDay)

@@ -2,8 +2,12 @@
 // The editor's rules without a window: a state, an action and the files on
 // disk, against what the action comes to, what the user is told or asked,
 // and the files afterwards.
+#include "drill/ReviewHistory.h"
 #include "editor/EditorSession.h"
+#include "editor/RowRenames.h"
+#include "storage/ReviewLog.h"
 #include "storage/StorageError.h"
+#include "support/FixedClock.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -547,3 +551,84 @@ TEST_F(EditorSessionTest, RowsInPiecesAreTheirTable)
 }
 
 } // namespace
+
+// --- Typo fixes and the course's history
+
+namespace {
+
+struct RenameCase {
+    const char* what;
+    std::vector<Item> before;
+    std::vector<Item> rows;
+    std::vector<editor::RowRename> renames;
+};
+
+} // namespace
+
+TEST(RowRenamesTest, OnlyRowsChangedInPlaceAreRenamed)
+{
+    const std::vector<Item> abc = {{"dgo", "pes"}, {"cat", "kocka"}, {"cow", "krava"}};
+    const RenameCase cases[] = {
+        {"English fixed", abc, {{"dog", "pes"}, {"cat", "kocka"}, {"cow", "krava"}, {"", ""}},
+            {{"dgo", "pes", "dog", "pes"}}},
+        {"both sides of two rows", abc, {{"dog", "pes"}, {"kat", "kočka"}, {"cow", "krava"}},
+            {{"dgo", "pes", "dog", "pes"}, {"cat", "kocka", "kat", "kočka"}}},
+        {"nothing changed", abc, abc, {}},
+        {"two rows swapped", abc, {{"cat", "kocka"}, {"dgo", "pes"}, {"cow", "krava"}}, {}},
+        {"a row deleted, one added", abc, {{"dgo", "pes"}, {"cow", "krava"}, {"hen", "slepice"}}, {}},
+        {"a row inserted", abc, {{"dgo", "pes"}, {"hen", "slepice"}, {"cat", "kocka"}, {"cow", "krava"}}, {}},
+        {"a row added below a fix", abc, {{"dog", "pes"}, {"cat", "kocka"}, {"cow", "krava"}, {"hen", "slepice"}}, {}},
+        {"a row emptied", abc, {{"dog", "pes"}, {"", ""}, {"cow", "krava"}}, {}},
+        {"a half row", abc, {{"dog", "pes"}, {"cat", ""}, {"cow", "krava"}}, {}},
+        {"copied over another row", abc, {{"dgo", "pes"}, {"dgo", "pes"}, {"cow", "krava"}}, {}},
+        {"a fix beside a copy", abc, {{"dog", "pes"}, {"dgo", "pes"}, {"cow", "krava"}}, {}},
+    };
+    for (const RenameCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(editor::FindRenames(Rows(c.before), Rows(c.rows)), c.renames);
+    }
+}
+
+// Fixing a typo in a course with a history appends a rename line to this
+// device's log, and the replay carries the card on: the fixed item is due on
+// the day the misspelt one was. A course without a history gets no log.
+TEST_F(EditorSessionTest, ATypoFixCarriesTheCardsHistoryThroughTheReplay)
+{
+    Put({{"1.slo", "dog;pes\r\ncta;ko\xE8ka\r\n"}});
+    session.SetClock([] { return testsupport::kMonday + 2 * testsupport::kDay; });
+    const std::vector<Item> fixed = {{"dog", "pes"}, {"cat", "ko\xE8ka"}};
+
+    // No history: nothing but the lesson.
+    Reach(State::Loaded);
+    EXPECT_EQ(session.Button1Click("1", Rows(fixed)), Saved::Written);
+    EXPECT_FALSE(fs::exists(dir / "kurz/.lexidril"));
+
+    Put({{"1.slo", "dog;pes\r\ncta;ko\xE8ka\r\n"}});
+    fs::create_directory(dir / "kurz/.lexidril");
+    WriteFile(dir / "kurz/.lexidril/reviews-other.tsv",
+        storage::FormatReviewLine({testsupport::kMonday, LessonKind::Words, true, 3, "cta", "ko\xC4\x8Dka"}));
+    const testsupport::FixedClock clock(testsupport::kMonday + 3 * testsupport::kDay);
+    const drill::CardHistory misspelt = *drill::ReviewHistory::Load("kurz", clock)
+                                             .Find(drill::CardKey(LessonKind::Words, drill::Direction::English, "cta",
+                                                 "ko\xC4\x8Dka"));
+
+    Reach(State::Loaded);
+    EXPECT_EQ(session.Button1Click("1", Rows(fixed)), Saved::Written);
+    EXPECT_EQ(session.Button1Click("1", Rows(fixed)), Saved::Written); // nothing changed: no line
+    const std::string own = storage::DeviceLogPath("kurz");
+    EXPECT_EQ(ReadFile(own), "2026-12-16T10:00:00Z\tren\tslo\tcta\tko\xC4\x8Dka\tcat\tko\xC4\x8Dka\n");
+
+    const drill::ReviewHistory history = drill::ReviewHistory::Load("kurz", clock);
+    const drill::CardHistory* card = history.Find(
+        drill::CardKey(LessonKind::Words, drill::Direction::English, "cat", "ko\xC4\x8Dka"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->dueDay, misspelt.dueDay);
+    EXPECT_DOUBLE_EQ(card->memory.stability, misspelt.memory.stability);
+
+    // Over a lesson changed elsewhere, rows need not stand where they stood.
+    Reach(State::Loaded);
+    Put({{"1.slo", "hen;slepice\r\ncat;ko\xE8ka\r\n"}});
+    user.answers = {true};
+    EXPECT_EQ(session.Button1Click("1", Rows({{"dog", "pes"}, {"cat", "ko\xE8ka"}})), Saved::Written);
+    EXPECT_EQ(ReadFile(own), "2026-12-16T10:00:00Z\tren\tslo\tcta\tko\xC4\x8Dka\tcat\tko\xC4\x8Dka\n");
+}

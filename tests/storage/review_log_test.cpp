@@ -297,3 +297,38 @@ TEST(ReviewLogTest, AReadOnlyFolderFailsTheFirstAppend)
     });
     ::chmod((dir / "kurz").c_str(), 0755);
 }
+
+// A rename line goes to the sinks that ask for renames, in file order with
+// the answers; a sink that only takes answers passes over it, as an older
+// program does.
+TEST(ReviewLogTest, RenameLinesAreReadByTheirSinkAndPassedOverByAnswerReaders)
+{
+    testsupport::TempDir dir;
+    const storage::RenameLine rename{kTime, LessonKind::Phrases, "colur", "barva", "a\tb\\c", "x\ny"};
+    const std::string line = storage::FormatRenameLine(rename);
+    EXPECT_EQ(line, "2026-12-14T09:30:00Z\tren\tfra\tcolur\tbarva\ta\\tb\\\\c\tx\\ny\n");
+    const std::string answer = "2026-12-14T09:30:00Z\tslo\tcs\t3\tdog\tpes\n";
+    testsupport::WriteFile(dir / "log.tsv",
+        answer + line + "2026-12-14T09:30:00Z\tren\tdoc\ta\tb\tc\td\n" // kind
+            + "2026-12-14T09:30:00Z\tren\tslo\ta\tb\tc\n"              // six fields
+            + answer);
+
+    EXPECT_EQ(ReadAll(dir / "log.tsv").size(), 2u);
+    storage::ReviewLine parsed;
+    std::string buffer;
+    EXPECT_FALSE(storage::ParseReviewLine(line.substr(0, line.size() - 1), parsed, buffer));
+
+    class Renames final : public storage::ReviewLineSink {
+    public:
+        std::vector<std::string> seen;
+        void Take(const ReviewLine& a) override { seen.push_back(std::string(a.english)); }
+        void TakeRename(const storage::RenameLine& r) override
+        {
+            seen.push_back(std::to_string(r.time) + (r.kind == LessonKind::Words ? " slo " : " fra ")
+                + std::string(r.oldEnglish) + "|" + std::string(r.oldCzech) + "|" + std::string(r.newEnglish) + "|"
+                + std::string(r.newCzech));
+        }
+    } renames;
+    storage::ReadReviewLog(dir / "log.tsv", renames);
+    EXPECT_THAT(renames.seen, ElementsAre("dog", std::to_string(kTime) + " fra colur|barva|a\tb\\c|x\ny", "dog"));
+}

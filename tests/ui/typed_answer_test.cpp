@@ -26,7 +26,8 @@ const QColor kYellow(255, 255, 0);
 // What the answer line shows, letter by letter.
 struct Shown {
     QString text;
-    QString bold; // "^" under each bold letter
+    QString bold;       // "^" under each bold letter
+    QString background; // "#" under each letter on a background of its own
     std::vector<QColor> colors;
     std::vector<int> pixels;
 };
@@ -50,6 +51,7 @@ Shown Look(const widgets::StaticText* line)
             const int pixels = format.font().pixelSize() > 0 ? format.font().pixelSize() : line->font().pixelSize();
             for (qsizetype i = 0; i < text.size(); ++i) {
                 shown.bold += format.fontWeight() >= QFont::Bold ? u'^' : u' ';
+                shown.background += format.background().style() != Qt::NoBrush ? u'#' : u' ';
                 shown.colors.push_back(format.foreground().color());
                 shown.pixels.push_back(pixels);
             }
@@ -58,6 +60,8 @@ Shown Look(const widgets::StaticText* line)
     shown.text.replace(QChar::Nbsp, u' ');
     while (shown.bold.endsWith(u' '))
         shown.bold.chop(1);
+    while (shown.background.endsWith(u' '))
+        shown.background.chop(1);
     return shown;
 }
 
@@ -171,6 +175,8 @@ TEST_F(TypedDrillWindowTest, EachOutcomeShowsOnTheAnswerLine)
         const Shown shown = Look(Form3->st2);
         EXPECT_EQ(shown.text, c.text);
         EXPECT_EQ(shown.bold, c.bold);
+        // The differing letters stand on a background.
+        EXPECT_EQ(shown.background, QString(c.bold).replace(u'^', u'#'));
         for (qsizetype i = 0; i < QStringLiteral("good spot").size(); ++i) {
             const qsizetype at = i + c.text.indexOf(QStringLiteral("good spot"));
             const bool bold = at < shown.bold.size() && shown.bold[at] == u'^';
@@ -189,6 +195,48 @@ TEST_F(TypedDrillWindowTest, EachOutcomeShowsOnTheAnswerLine)
     Type(QStringLiteral(" "));
     EXPECT_TRUE(Marked());
     EXPECT_EQ(Form3->st2->color(), kYellow);
+}
+
+// A wrong answer too long for one line goes on two, the answer over what was
+// typed, both in one font that the line's height holds twice; a mark that
+// differs shows on its background. A short one stays on one line.
+TEST_F(TypedDrillWindowTest, ALongWrongAnswerWrapsBeforeItShrinks)
+{
+    MakeLesson("a mother-in-law who lives with the family of her son;tchyn\xEC\r\n");
+    Start();
+    Mode()->trigger();
+    struct Case {
+        const char* typed;
+        bool wrapped;
+    };
+    const Case cases[] = {
+        {"a mother in law who lives with the family of his daughter", true},
+        {"a mother in law who lives with the family of her son and his dog", true},
+        {"mother", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Test();
+        Type(QString::fromLatin1(c.typed));
+        Enter();
+        const Shown shown = Look(Form3->st2);
+        const QString expected = QStringLiteral("a mother-in-law who lives with the family of her son");
+        ASSERT_TRUE(shown.text.startsWith(expected)) << shown.text.toStdString();
+        if (c.wrapped) {
+            EXPECT_EQ(shown.text, expected + QChar::LineSeparator + QString::fromLatin1(c.typed));
+            QTextDocument lines;
+            lines.setDocumentMargin(0);
+            lines.setDefaultFont(Form3->st2->font());
+            lines.setHtml(Form3->st2->text());
+            EXPECT_LE(lines.size().height(), Form3->st2->contentsRect().height());
+            EXPECT_EQ(*std::min_element(shown.pixels.begin(), shown.pixels.end()), Form3->st2->font().pixelSize());
+            EXPECT_GE(Form3->st2->font().pixelSize(), 8);
+        } else {
+            EXPECT_FALSE(shown.text.contains(QChar::LineSeparator));
+        }
+        EXPECT_EQ(shown.background, QString(shown.bold).replace(u'^', u'#'));
+        EXPECT_TRUE(shown.background.contains(u'#'));
+    }
 }
 
 TEST_F(TypedDrillWindowTest, AWrongAnswerComesBackInARepeatPassAndARightOneEndsTheDrill)
