@@ -5,6 +5,7 @@
 #include "storage/PathLookup.h"
 #include "storage/Windows1250.h"
 #include "storage/WholeFile.h"
+#include "text/Encoding.h"
 
 namespace exchange {
 
