@@ -10,6 +10,7 @@
 #include "drill/ReviewHistory.h"
 #include "ui/Unit3.h"
 #include "ui/Unit2.h"
+#include "desktop/AutostartEntry.h"
 #include "storage/AddCourse.h"
 #include "storage/CourseFolders.h"
 #include "storage/CourseList.h"
@@ -29,6 +30,7 @@
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -83,6 +85,10 @@ TForm1::TForm1(QWidget* parent)
     FOverviewAction->setObjectName(QStringLiteral("OverviewAction"));
     OnEvent(FReviewAction, &QAction::triggered, this, &TForm1::StartReview);
     OnEvent(FOverviewAction, &QAction::triggered, this, &TForm1::OpenProgress);
+    FRemindAction = FContextMenu->addAction(QStringLiteral("Připomínat opakování"));
+    FRemindAction->setObjectName(QStringLiteral("RemindAction"));
+    FRemindAction->setCheckable(true);
+    OnEvent(FRemindAction, &QAction::triggered, this, &TForm1::RemindClick);
     FKeyPreview = new widgets::KeyPreview(this,
         [this](QKeyEvent* event) { return widgets::OpenContextMenuByKey(this, event) || FormKeyPress(event); });
     widgets::Guarded([this] { FormCreate(); });
@@ -209,10 +215,8 @@ void TForm1::SetTabOrder()
 
 void TForm1::FormCreate()
 {
-    auto* editor = new TForm2(this);
-    // The counts follow the lessons the editor writes.
-    connect(editor, &TForm2::lessonCreated, this, [this] { widgets::Guarded([this] { CountLessons(); }); });
-    connect(editor, &TForm2::openingEnded, this, [this] { widgets::Guarded([this] { CountLessons(); }); });
+    // The editor is made on its first use (Editor()): a start that never
+    // edits does not pay for it.
     new TAboutBox(this);
     new TForm3(this);
     // Lessons the drill window keeps from a drill are counted at once.
@@ -227,6 +231,20 @@ void TForm1::FormCreate()
     drill::SharedRandom().seed(static_cast<drill::RandomEngine::result_type>(
         std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
     CountLessons();
+}
+
+TForm2* TForm1::Editor()
+{
+    if (Form2)
+        return Form2;
+    auto* editor = new TForm2(this);
+    // The counts follow the lessons the editor writes.
+    connect(editor, &TForm2::lessonCreated, this, [this] { widgets::Guarded([this] { CountLessons(); }); });
+    connect(editor, &TForm2::openingEnded, this, [this] { widgets::Guarded([this] { CountLessons(); }); });
+    // The limit every UpdateLessonLimits since start-up would have given it:
+    // the one the lesson number boxes here were given with it.
+    editor->SetNumberLimit(ELe1->MaxValue());
+    return editor;
 }
 
 std::string TForm1::Course() const
@@ -381,14 +399,15 @@ void TForm1::OpenEditor(bool words, bool correction)
     // An editor that is open first ends its opening as closing would; when
     // the user keeps it, it stays as it is. Its saves are counted before the
     // new opening takes the counts.
-    if (!Form2->EndOpening())
+    TForm2* editor = Editor();
+    if (!editor->EndOpening())
         return;
     const storage::LessonKind kind = words ? storage::LessonKind::Words : storage::LessonKind::Phrases;
     const std::int32_t count = words ? FWordLessons : FPhraseLessons;
     if (correction)
-        Form2->OpenCorrection(Course(), kind, count);
+        editor->OpenCorrection(Course(), kind, count);
     else
-        Form2->OpenNew(Course(), kind, count);
+        editor->OpenNew(Course(), kind, count);
 }
 
 void TForm1::Button5Click()
@@ -496,6 +515,26 @@ void TForm1::StartReview()
     Form3->activateWindow();
 }
 
+void TForm1::ReviewCourse(const QString& course)
+{
+    CB1->setEditText(course);
+    widgets::Guarded([this] { CountLessons(); });
+    // Over the main window, once it is on screen.
+    QMetaObject::invokeMethod(
+        this, [this] { widgets::Guarded([this] { StartReview(); }); }, Qt::QueuedConnection);
+}
+
+void TForm1::RemindClick()
+{
+    const bool on = FRemindAction->isChecked();
+    if (desktop::SetRemindsAtLogin(on))
+        return;
+    FRemindAction->setChecked(!on);
+    widgets::ReportError(QStringLiteral("Připomínání se nepodařilo %1: nelze zapsat %2.")
+                             .arg(on ? QStringLiteral("zapnout") : QStringLiteral("vypnout"),
+                                 QDir::toNativeSeparators(desktop::UserAutostartEntry())));
+}
+
 void TForm1::OpenProgress()
 {
     if (!FProgress)
@@ -523,6 +562,8 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event)
     std::int32_t due = 0;
     widgets::Guarded([&] { due = ChooseForForm(*this).due; });
     FReviewAction->setText(QStringLiteral("Opakovat, co je dnes na řadě (%1)").arg(due));
+    // The autostart entries are the record: what the session will do.
+    FRemindAction->setChecked(desktop::RemindsAtLogin());
     if (FContextMenu->isEmpty()) {
         event->ignore();
         return;

@@ -17,6 +17,7 @@ class QLabel;
 class QMenu;
 class QValidator;
 class QPushButton;
+class TForm2;
 class TSpinEdit;
 namespace drill {
 class Clock;
@@ -77,6 +78,8 @@ public:
     // "Přehled učení…".
     QAction* ReviewAction() const { return FReviewAction; }
     QAction* OverviewAction() const { return FOverviewAction; }
+    // "Připomínat opakování": checked while the reminder runs at login.
+    QAction* RemindAction() const { return FRemindAction; }
     // The learning overview, once opened (nullptr before).
     ui::ProgressView* ProgressView() const { return FProgress; }
 
@@ -90,6 +93,13 @@ public:
     void StartReview();
     // "Přehled učení…": shows the overview of the course in the box.
     void OpenProgress();
+    // Puts course into the course box, counts its lessons and, once the
+    // event loop runs, starts its daily review ("lexidril --review").
+    void ReviewCourse(const QString& course);
+
+    // The lesson editor Form2, made on its first use with the state it would
+    // have had from start-up; it is owned by this window.
+    TForm2* Editor();
 
     // Sets the upper limits of ELe1, Ele2 and the editor's ELekce from the
     // counts and the kind selected in RG2.
@@ -116,6 +126,7 @@ private:
     void Button7Click();
     void RG1Click();
     void RG2Click();
+    void RemindClick();
     void OpenEditor(bool words, bool correction);
     // False, after saying why, when the course box's name cannot be a course.
     bool CourseUsable();
@@ -140,6 +151,7 @@ private:
     QMenu* FContextMenu = nullptr;
     QAction* FReviewAction = nullptr;
     QAction* FOverviewAction = nullptr;
+    QAction* FRemindAction = nullptr;
     ui::ProgressView* FProgress = nullptr; // its window is a child of this one
     const drill::Clock* FClock;
 };

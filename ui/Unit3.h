@@ -126,6 +126,7 @@ private:
     std::string FCourse;                   // the course the drill was started on
     DirectionSource FDirection;            // empty before the first drill: Czech
     std::unique_ptr<speech::Voice> FVoice; // null when it could not be created
+    bool FVoiceTried = false;              // FormCreate has run: the voice is made on first use
     widgets::KeyPreview* FKeyPreview = nullptr;
     QMenu* FContextMenu = nullptr;
     QAction* FSaveMarked = nullptr;
