@@ -13,7 +13,9 @@
 //   idle-cpu processor time, all threads, from the start until the program
 //            has gone idle after the map (no processor time for 300 ms).
 // Without a hardware counter (a virtual machine may have none) the
-// instructions are reported as 0.
+// instructions are counted by valgrind's callgrind instead: the program runs
+// under it, is ended at the map (SIGTERM, on which callgrind still writes
+// its totals), and its total of instructions is read.
 #include <xcb/xcb.h>
 
 #include <dirent.h>
@@ -43,7 +45,7 @@ using Clock = std::chrono::steady_clock;
 // A child process started stopped: it execs program when Go() is called.
 class Child {
 public:
-    explicit Child(const char* program)
+    explicit Child(const char* program, const std::vector<std::string>& before = {})
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -55,7 +57,12 @@ public:
             if (read(fds[0], &go, 1) != 1)
                 _exit(126);
             close(fds[0]);
-            execl(program, program, static_cast<char*>(nullptr));
+            std::vector<char*> argv;
+            for (const std::string& word : before)
+                argv.push_back(const_cast<char*>(word.c_str()));
+            argv.push_back(const_cast<char*>(program));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         close(fds[0]);
@@ -70,10 +77,11 @@ public:
         close(go_);
     }
     Clock::time_point start() const { return start_; }
-    // Kills it and returns the processor time of all its threads, in ms.
-    double Kill()
+    // Ends it (SIGKILL unless told) and returns the processor time of all
+    // its threads, in ms.
+    double Kill(int signal = SIGKILL)
     {
-        kill(pid_, SIGKILL);
+        kill(pid_, signal);
         struct rusage usage {};
         wait4(pid_, nullptr, 0, &usage);
         const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
@@ -152,7 +160,30 @@ Run TimeAndIdle(xcb_connection_t* connection, const char* program)
     return run;
 }
 
-// User-space instructions of all threads until the map; 0 without a counter.
+// The instructions callgrind counted until the map.
+double CallgrindToMap(xcb_connection_t* connection, const char* program)
+{
+    char out[] = "/tmp/startup-probe-callgrind-XXXXXX";
+    const int fd = mkstemp(out);
+    if (fd < 0)
+        return 0;
+    close(fd);
+    Child child(program, {"valgrind", "--tool=callgrind", "--quiet", std::string("--callgrind-out-file=") + out});
+    child.Go();
+    WaitForMap(connection);
+    child.Kill(SIGTERM);
+    std::ifstream totals(out);
+    std::string line;
+    double count = 0;
+    while (std::getline(totals, line))
+        if (line.rfind("totals: ", 0) == 0 || line.rfind("summary: ", 0) == 0)
+            count = std::strtod(line.c_str() + line.find(' ') + 1, nullptr);
+    unlink(out);
+    Settle(connection);
+    return count;
+}
+
+// User-space instructions of all threads until the map.
 double InstructionsToMap(xcb_connection_t* connection, const char* program)
 {
     Child child(program);
@@ -166,16 +197,19 @@ double InstructionsToMap(xcb_connection_t* connection, const char* program)
     attr.exclude_kernel = 1;
     attr.exclude_hv = 1;
     const int counter = static_cast<int>(syscall(SYS_perf_event_open, &attr, child.pid(), -1, -1, 0));
+    if (counter < 0) {
+        child.Go();
+        child.Kill();
+        return CallgrindToMap(connection, program);
+    }
     child.Go();
     WaitForMap(connection);
     // The threads' counts join the process's as they end.
     child.Kill();
     std::uint64_t count = 0;
-    if (counter >= 0) {
-        if (read(counter, &count, sizeof count) != sizeof count)
-            count = 0;
-        close(counter);
-    }
+    if (read(counter, &count, sizeof count) != sizeof count)
+        count = 0;
+    close(counter);
     Settle(connection);
     return static_cast<double>(count);
 }
