@@ -38,20 +38,18 @@ inline std::string ProgressCzech(int item)
     return "slov\xed\xe8ko " + std::to_string(item);
 }
 
-class ProgressCourse {
-public:
-    explicit ProgressCourse(BenchFolder::Chdir chdir = BenchFolder::Chdir::No)
-        : root_(chdir)
+// Writes the course into the folder course (made here).
+inline void WriteProgressCourse(const std::string& course)
+{
+    std::filesystem::create_directories(course + "/.lexidril");
+    for (int lesson = 1; lesson <= kProgressLessons; ++lesson) {
+        std::ofstream out(course + "/" + std::to_string(lesson) + ".slo", std::ios::binary);
+        for (int item = 0; item < kProgressItems; ++item)
+            out << ProgressEnglish(lesson, item) << ';' << ProgressCzech(item) << "\r\n";
+    }
     {
-        course_ = root_ / "Bench";
-        std::filesystem::create_directories(course_ + "/.lexidril");
-        for (int lesson = 1; lesson <= kProgressLessons; ++lesson) {
-            std::ofstream out(course_ + "/" + std::to_string(lesson) + ".slo", std::ios::binary);
-            for (int item = 0; item < kProgressItems; ++item)
-                out << ProgressEnglish(lesson, item) << ';' << ProgressCzech(item) << "\r\n";
-        }
-        std::ofstream laptop(course_ + "/.lexidril/reviews-laptop.tsv", std::ios::binary);
-        std::ofstream desktop(course_ + "/.lexidril/reviews-desktop.tsv", std::ios::binary);
+        std::ofstream laptop(course + "/.lexidril/reviews-laptop.tsv", std::ios::binary);
+        std::ofstream desktop(course + "/.lexidril/reviews-desktop.tsv", std::ios::binary);
         std::mt19937 random(1);
         std::uniform_int_distribution<int> lesson(1, kProgressLessons);
         std::uniform_int_distribution<int> item(0, kProgressItems - 1);
@@ -68,6 +66,16 @@ public:
         }
         if (!laptop || !desktop)
             throw std::runtime_error("cannot write the logs");
+    }
+}
+
+class ProgressCourse {
+public:
+    explicit ProgressCourse(BenchFolder::Chdir chdir = BenchFolder::Chdir::No)
+        : root_(chdir)
+        , course_(root_ / "Bench")
+    {
+        WriteProgressCourse(course_);
     }
     const std::string& course() const { return course_; }
 

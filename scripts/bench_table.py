@@ -27,6 +27,7 @@ progress = medians("progress_bench")
 history = medians("history_bench")
 progress_window = medians("progress_window_bench")
 exchange = medians("exchange_bench")
+remind = medians("remind_bench")
 
 
 def median_counter(name, benchmark, counter):
@@ -38,10 +39,18 @@ def median_counter(name, benchmark, counter):
 
 spoken = median_counter("speech_bench", "BM_SpeakLongestText", "audio_s")
 phrase = median_counter("speech_bench", "BM_SpeakPhrase", "audio_s")
-startup = {m.group(1): float(m.group(2)) for m in
-           re.finditer(r"^(\S+)\s+median\s+([\d.]+) ms", (out / "startup.txt").read_text(), re.M)}
-lexidril = next(v for k, v in startup.items() if k.endswith("/lexidril"))
-peer = next(v for k, v in startup.items() if k.endswith("startup_peer"))
+
+
+def startup_figures(name):
+    """Median of each figure of each program of a start-up probe's run: {(program, figure): value}."""
+    return {(Path(m.group(1)).name, m.group(2)): float(m.group(3)) for m in
+            re.finditer(r"^(\S+)\s+(time|instr|idle-cpu)\s+median\s+([\d.]+)", (out / name).read_text(), re.M)}
+
+
+startup = startup_figures("startup.txt")
+lexidril = startup[("lexidril", "time")]
+peer = startup[("startup_peer", "time")]
+text_floor = startup_figures("startup-text.txt")
 
 
 def find(table, name):
@@ -89,6 +98,12 @@ rows = [
     ("Speaking a 1 MB English text: length of the speech", spoken * 1000,
      "an ordinary phrase", phrase * 1000, None, 30000.0),
     ("Start-up to main window on screen", lexidril, "minimal Qt window", peer, 1.5, None),
+    ("Start-up to main window on screen", text_floor[("lexidril", "time")],
+     "table with header texts", text_floor[("startup_text_peer", "time")], None, None),
+    ("Start-up: instructions to the main window mapped (millions)", text_floor[("lexidril", "instr")] / 1e6,
+     "table with header texts", text_floor[("startup_text_peer", "instr")] / 1e6, 0.95, None),
+    ("Start-up: processor time until idle", text_floor[("lexidril", "idle-cpu")],
+     "table with header texts", text_floor[("startup_text_peer", "idle-cpu")], 1.1, None),
     ("Replaying 100,000 answers, due cards of 5,000 items counted", find(progress, "BM_ReplayAndCountDue"),
      "read the log + split lines and fields", find(progress, "BM_LogReadFloor"), 3.0, 30.0),
     ('"o": the daily review chosen and its first card shown, 5,000 items, 100,000 answers',
@@ -106,6 +121,11 @@ rows = [
     ("Recording one answer (no fsync)", find(progress, "BM_RecordOneAnswer"), "", None, None, 1.0),
     ('"Přehled učení" opened and painted, 5,000 items, 100,000 answers', find(progress_window, "BM_OpenOverview"),
      "", None, None, 150.0),
+    ("--remind: the day's work of 5,000 items, 100,000 answers, read without writing",
+     find(remind, "BM_CountDayWork"), "the same count by the windows' reads", find(remind, "BM_CountByTheWindowsReads"),
+     None, 50.0),
+    ("--remind over 10 courses of 5,000 items, 100,000 answers each: per course",
+     find(remind, "BM_RemindTenCourses") / 10, "", None, None, 50.0),
     ("Import of 50,000 items, KVTML, into 1,000 new lessons", find(exchange, "BM_Import/0"),
      "saving them as the lessons", find(exchange, "BM_SaveLessonsFloor"), 2.0, None),
     ("Import of 50,000 items, CSV, into 1,000 new lessons", find(exchange, "BM_Import/1"),

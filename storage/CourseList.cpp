@@ -35,11 +35,9 @@ bool StartsWithByteOrderMark(const std::string& path)
         && std::string_view(start, sizeof start) == kByteOrderMark;
 }
 
-} // namespace
-
-std::vector<std::string> ReadCourseList(const std::string& path, ListEncoding* encoding)
+// The names of a list's bytes.
+std::vector<std::string> SplitCourseList(const std::string& data, ListEncoding* encoding)
 {
-    const std::string data = fileio::ReadWholeFile(path);
     std::vector<std::string> names;
     const bool utf8 = std::string_view(data).starts_with(kByteOrderMark);
     if (encoding)
@@ -57,6 +55,25 @@ std::vector<std::string> ReadCourseList(const std::string& path, ListEncoding* e
     if (start < data.size())
         names.emplace_back(data, start);
     return names;
+}
+
+} // namespace
+
+std::vector<std::string> ReadCourseList(const std::string& path, ListEncoding* encoding)
+{
+    return SplitCourseList(fileio::ReadWholeFile(path), encoding);
+}
+
+std::vector<std::string> PeekCourseList(const std::string& path, ListEncoding* encoding)
+{
+    std::string data;
+    try {
+        data = fileio::ReadWholeFileUntouched(path);
+    } catch (const StorageError& e) {
+        if (e.code() != ENOENT)
+            throw;
+    }
+    return SplitCourseList(data, encoding);
 }
 
 std::vector<std::string> LoadCourseList(const std::string& path, const std::string& firstLine, ListEncoding* encoding)

@@ -22,6 +22,12 @@ enum class ListEncoding { Windows1250, Utf8 };
 // given, receives the encoding of the names read.
 std::vector<std::string> ReadCourseList(const std::string& path, ListEncoding* encoding = nullptr);
 
+// Reads the list as ReadCourseList does, writing nothing: a missing file is
+// an empty list, and a killed save of it is seen as completed but left as it
+// is (fileio::OpenRegularFileUntouched). Raises StorageError when the file
+// exists but cannot be read.
+std::vector<std::string> PeekCourseList(const std::string& path, ListEncoding* encoding = nullptr);
+
 // Reads the list; when the file does not exist, first creates it holding
 // firstLine followed by CR LF (through a symbolic link that points nowhere,
 // creating the file it names), a Windows-1250 list.

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,6 +230,41 @@ int OpenRegularFile(const std::string& path, FileStamp* stamp, JournalScan* scan
     if (stamp)
         *stamp = FileStamp::Of(st);
     return closer.release();
+}
+
+int OpenRegularFileUntouched(const std::string& path, FileStamp* stamp)
+{
+    struct stat st;
+    const int fd = OpenFileOfOurs(path, O_RDONLY, st, path);
+    if (fd < 0)
+        ThrowSystemError(path, errno);
+    FileCloser closer(fd);
+    const std::optional<std::string> completed = PeekInterruptedSave(path, fd, st);
+    if (!completed) {
+        if (stamp)
+            *stamp = FileStamp::Of(st);
+        return closer.release();
+    }
+    // The bytes a read that completes the save would see, in a file of
+    // memory's own that the caller reads like the lesson.
+    const int memory = static_cast<int>(::memfd_create("lexidril-peek", MFD_CLOEXEC));
+    if (memory < 0)
+        ThrowSystemError(path, errno);
+    FileCloser memoryCloser(memory);
+    WriteAllAt(memory, *completed, 0, path);
+    struct stat written;
+    if (::fstat(memory, &written) != 0)
+        ThrowSystemError(path, errno);
+    if (stamp)
+        *stamp = FileStamp::Of(written);
+    return memoryCloser.release();
+}
+
+std::string ReadWholeFileUntouched(const std::string& path)
+{
+    const int fd = OpenRegularFileUntouched(path);
+    FileCloser closer(fd);
+    return ReadFromStart(fd, path);
 }
 
 std::size_t ReadSome(int fd, char* buffer, std::size_t size, const std::string& path)

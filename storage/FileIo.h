@@ -49,6 +49,14 @@ std::string ReadWholeFile(const std::string& path, FileStamp* stamp = nullptr);
 // With a scan, the journals are looked for where the scan saw them only, so
 // that many files are read without a look for journals each.
 int OpenRegularFile(const std::string& path, FileStamp* stamp = nullptr, JournalScan* scan = nullptr);
+// The same for a reader that may write nothing (the reminder, a look from
+// outside the program): no journal is applied, set aside or removed. Where
+// OpenRegularFile would complete a killed save, the descriptor returned
+// reads the bytes that completion would give, from memory; in every other
+// case it reads the file as it stands, which is what OpenRegularFile leaves.
+int OpenRegularFileUntouched(const std::string& path, FileStamp* stamp = nullptr);
+// ReadWholeFile through OpenRegularFileUntouched: writes nothing.
+std::string ReadWholeFileUntouched(const std::string& path);
 // Reads up to size bytes; 0 at the end of the file. Raises StorageError.
 std::size_t ReadSome(int fd, char* buffer, std::size_t size, const std::string& path);
 

@@ -65,6 +65,7 @@ public:
 
 private:
     friend void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp, SkippedLines* skipped);
+    friend void PeekLessonItems(const std::string& path, ItemTable& into);
     friend class LessonReader;
     // Reads the lesson open at fd into the table (the lesson reader's core).
     static void ReadOpenLesson(int fd, const std::string& path, const FileStamp& opened, ItemTable& into,

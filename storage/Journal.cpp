@@ -697,6 +697,32 @@ bool RecoverInterruptedSave(const std::string& path, int fd, const struct stat& 
     return restored;
 }
 
+std::optional<std::string> PeekInterruptedSave(const std::string& path, int fd, const struct stat& st)
+{
+    const std::string target = ResolveTarget(path);
+    const PathParts parts = SplitPath(target);
+    // In RecoverInterruptedSave's order: once one journal completes the
+    // file, the other finds it whole.
+    for (const std::string& journal :
+        {parts.folder + "/" + JournalName(parts.name), JournalFolder() + "/" + FarJournalName(st)}) {
+        const int journalFd = OpenRetry(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+        if (journalFd < 0)
+            continue;
+        FileCloser journalCloser(journalFd);
+        struct stat journalSt;
+        if (::fstat(journalFd, &journalSt) != 0 || !Trusted(journalSt))
+            continue;
+        const std::string data = ReadFd(journalFd, journalSt, journal);
+        const std::optional<Journal> parsed = ParseJournal(data);
+        if (!parsed || parsed->file != IdentityOf(fd, st, target))
+            continue;
+        std::size_t from = 0;
+        if (ShapeOf(ReadFromStart(fd, path), *parsed, from) == Shape::Torn)
+            return std::string(parsed->now);
+    }
+    return std::nullopt;
+}
+
 } // namespace detail
 
 std::string JournalFolder()

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -72,6 +73,12 @@ std::string WriteJournal(const std::string& target, const PathParts& parts, int 
 // OpenRegularFile describes; with a scan, only where it saw one. True when
 // the file's bytes changed.
 bool RecoverInterruptedSave(const std::string& path, int fd, const struct stat& st, JournalScan* scan);
+
+// What RecoverInterruptedSave would make of the file path, open for reading
+// at fd (st), without doing it: the new bytes of a journal that it would
+// complete the file with; nothing when it would leave the file's bytes as
+// they are. Reads the journals only (no lock, no removal, nothing set aside).
+std::optional<std::string> PeekInterruptedSave(const std::string& path, int fd, const struct stat& st);
 
 } // namespace detail
 

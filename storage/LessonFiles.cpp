@@ -92,6 +92,13 @@ void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp,
     ItemTable::ReadOpenLesson(fd, path, opened, into, stamp, skipped);
 }
 
+void PeekLessonItems(const std::string& path, ItemTable& into)
+{
+    FileStamp opened;
+    const int fd = fileio::OpenRegularFileUntouched(path, &opened);
+    ItemTable::ReadOpenLesson(fd, path, opened, into, nullptr, nullptr);
+}
+
 LessonReader::LessonReader()
     : scan_(std::make_unique<fileio::JournalScan>())
 {

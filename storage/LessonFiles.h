@@ -72,6 +72,13 @@ struct SkippedLines {
 void ReadLessonItems(const std::string& path, ItemTable& into, FileStamp* stamp = nullptr,
     SkippedLines* skipped = nullptr);
 
+// Appends the items of an existing lesson file to `into` as ReadLessonItems
+// does, writing nothing: where ReadLessonItems would first complete a killed
+// save, the items are those the completed file would hold, and the file and
+// its journal stay as they are (fileio::OpenRegularFileUntouched). For
+// readers that must not change a course, such as the desktop reminder.
+void PeekLessonItems(const std::string& path, ItemTable& into);
+
 // Reads the lessons of one drill, many in a row. Each folder is listed once
 // for the journals of interrupted saves (and JournalFolder() once), instead
 // of two looks for journals a file; a journal made after that is not seen.

@@ -2,7 +2,7 @@
 #include "ui/Unit1.h"
 
 #include "ui/Unit5.h"
-#include "ui/DailySettings.h"
+#include "desktop/DailySettings.h"
 #include "ui/FailureText.h"
 #include "ui/ProgressModule.h"
 #include "drill/Clock.h"
@@ -11,6 +11,7 @@
 #include "drill/QuestionPool.h"
 #include "ui/Unit3.h"
 #include "ui/Unit2.h"
+#include "desktop/AutostartEntry.h"
 #include "storage/AddCourse.h"
 #include "storage/CourseFolder.h"
 #include "storage/CourseFolders.h"
@@ -34,6 +35,7 @@
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -93,6 +95,10 @@ TForm1::TForm1(QWidget* parent)
     OnEvent(FReviewAction, &QAction::triggered, this, &TForm1::StartReview);
     OnEvent(FNewItemsAction, &QAction::triggered, this, &TForm1::AskNewItemsPerDay);
     OnEvent(FOverviewAction, &QAction::triggered, this, &TForm1::OpenProgress);
+    FRemindAction = FContextMenu->addAction(QStringLiteral("Připomínat opakování"));
+    FRemindAction->setObjectName(QStringLiteral("RemindAction"));
+    FRemindAction->setCheckable(true);
+    OnEvent(FRemindAction, &QAction::triggered, this, &TForm1::RemindClick);
     FCount = new QFutureWatcher<std::exception_ptr>(this);
     connect(FCount, &QFutureWatcherBase::finished, this, [this] { widgets::Guarded([this] { CountDone(); }); });
     // Queued: a command chosen in the menu runs first.
@@ -232,10 +238,8 @@ void TForm1::SetTabOrder()
 
 void TForm1::FormCreate()
 {
-    auto* editor = new TForm2(this);
-    // The counts follow the lessons the editor writes.
-    connect(editor, &TForm2::lessonCreated, this, [this] { widgets::Guarded([this] { CountLessons(); }); });
-    connect(editor, &TForm2::openingEnded, this, [this] { widgets::Guarded([this] { CountLessons(); }); });
+    // The editor is made on its first use (Editor()): a start that never
+    // edits does not pay for it.
     new TAboutBox(this);
     new TForm3(this);
     // Lessons the drill window keeps from a drill are counted at once.
@@ -250,6 +254,20 @@ void TForm1::FormCreate()
     drill::SharedRandom().seed(static_cast<drill::RandomEngine::result_type>(
         std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
     CountLessons();
+}
+
+TForm2* TForm1::Editor()
+{
+    if (Form2)
+        return Form2;
+    auto* editor = new TForm2(this);
+    // The counts follow the lessons the editor writes.
+    connect(editor, &TForm2::lessonCreated, this, [this] { widgets::Guarded([this] { CountLessons(); }); });
+    connect(editor, &TForm2::openingEnded, this, [this] { widgets::Guarded([this] { CountLessons(); }); });
+    // The limit every UpdateLessonLimits since start-up would have given it:
+    // the one the lesson number boxes here were given with it.
+    editor->SetNumberLimit(ELe1->MaxValue());
+    return editor;
 }
 
 std::string TForm1::Course() const
@@ -400,14 +418,15 @@ void TForm1::OpenEditor(bool words, bool correction)
     // An editor that is open first ends its opening as closing would; when
     // the user keeps it, it stays as it is. Its saves are counted before the
     // new opening takes the counts.
-    if (!Form2->EndOpening())
+    TForm2* editor = Editor();
+    if (!editor->EndOpening())
         return;
     const storage::LessonKind kind = words ? storage::LessonKind::Words : storage::LessonKind::Phrases;
     const std::int32_t count = words ? FWordLessons : FPhraseLessons;
     if (correction)
-        Form2->OpenCorrection(Course(), kind, count);
+        editor->OpenCorrection(Course(), kind, count);
     else
-        Form2->OpenNew(Course(), kind, count);
+        editor->OpenNew(Course(), kind, count);
 }
 
 void TForm1::Button5Click()
@@ -499,7 +518,7 @@ void TForm1::StartCount()
     if (!FCourseState)
         FCourseState = std::make_shared<drill::CourseState>(*FClock);
     FCount->setFuture(QtConcurrent::run(
-        [state = FCourseState, course = Course(), newLimit = ui::NewItemsPerDay(Course()),
+        [state = FCourseState, course = Course(), newLimit = desktop::NewItemsPerDay(Course()),
             language = ChosenLanguage(*this)]() -> std::exception_ptr {
             try {
                 state->Refresh(course);
@@ -517,7 +536,7 @@ void TForm1::CountDone()
         std::rethrow_exception(failure);
     // The options may have changed while it was made.
     const drill::ReviewChoice* choice = FCourseState->Course() == Course()
-        ? FCourseState->CachedChoice(ui::NewItemsPerDay(Course()), ChosenLanguage(*this))
+        ? FCourseState->CachedChoice(desktop::NewItemsPerDay(Course()), ChosenLanguage(*this))
         : nullptr;
     if (choice)
         FReviewAction->setText(
@@ -553,7 +572,7 @@ void TForm1::StartReview()
     if (!ui::ChosenCourseFolder(CB1->currentText()))
         return;
     // The choice the menu's count made, when the files are as they were.
-    const drill::ReviewChoice& choice = UpToDateState().Choice(ui::NewItemsPerDay(Course()), ChosenLanguage(*this));
+    const drill::ReviewChoice& choice = UpToDateState().Choice(desktop::NewItemsPerDay(Course()), ChosenLanguage(*this));
     if (choice.items.empty()) {
         if (!choice.anyItem)
             widgets::ShowMessage(QStringLiteral("Zatím není nic k opakování."));
@@ -582,8 +601,28 @@ void TForm1::AskNewItemsPerDay()
     const std::string course = Course();
     if (const std::optional<int> count = widgets::AskNumber(
             QStringLiteral("Kolik nových položek denně přidá opakování (0 až %1):").arg(drill::kMaxNewItems),
-            ui::NewItemsPerDay(course), 0, drill::kMaxNewItems))
-        ui::SetNewItemsPerDay(course, *count);
+            desktop::NewItemsPerDay(course), 0, drill::kMaxNewItems))
+        desktop::SetNewItemsPerDay(course, *count);
+}
+
+void TForm1::ReviewCourse(const QString& course)
+{
+    CB1->setEditText(course);
+    widgets::Guarded([this] { CountLessons(); });
+    // Over the main window, once it is on screen.
+    QMetaObject::invokeMethod(
+        this, [this] { widgets::Guarded([this] { StartReview(); }); }, Qt::QueuedConnection);
+}
+
+void TForm1::RemindClick()
+{
+    const bool on = FRemindAction->isChecked();
+    if (desktop::SetRemindsAtLogin(on))
+        return;
+    FRemindAction->setChecked(!on);
+    widgets::ReportError(QStringLiteral("Připomínání se nepodařilo %1: nelze zapsat %2.")
+                             .arg(on ? QStringLiteral("zapnout") : QStringLiteral("vypnout"),
+                                 QDir::toNativeSeparators(desktop::UserAutostartEntry())));
 }
 
 void TForm1::OpenProgress()
@@ -617,7 +656,9 @@ void TForm1::RG3Click()
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event)
 {
-    FNewItemsAction->setText(QStringLiteral("Nové položky na den: %1…").arg(ui::NewItemsPerDay(Course())));
+    FNewItemsAction->setText(QStringLiteral("Nové položky na den: %1…").arg(desktop::NewItemsPerDay(Course())));
+    // The autostart entries are the record: what the session will do.
+    FRemindAction->setChecked(desktop::RemindsAtLogin());
     if (FContextMenu->isEmpty()) {
         event->ignore();
         return;
@@ -629,7 +670,7 @@ void TForm1::contextMenuEvent(QContextMenuEvent* event)
     const bool course = storage::ResolveCourse(Course()).Usable();
     widgets::Guarded([&] {
         if (course && !FCount->isRunning() && FCourseState && FCourseState->Current(Course()))
-            choice = FCourseState->CachedChoice(ui::NewItemsPerDay(Course()), ChosenLanguage(*this));
+            choice = FCourseState->CachedChoice(desktop::NewItemsPerDay(Course()), ChosenLanguage(*this));
     });
     if (!course) {
         FReviewAction->setText(QStringLiteral("Opakovat, co je dnes na řadě"));

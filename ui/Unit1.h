@@ -20,6 +20,7 @@ class QLabel;
 class QMenu;
 class QValidator;
 class QPushButton;
+class TForm2;
 class TSpinEdit;
 namespace drill {
 class Clock;
@@ -81,9 +82,11 @@ public:
     // "Přehled učení…".
     QAction* ReviewAction() const { return FReviewAction; }
     // "Nové položky na den: N…", below the review: asks how many new items
-    // the course's daily review brings (ui/DailySettings.h).
+    // the course's daily review brings (desktop/DailySettings.h).
     QAction* NewItemsAction() const { return FNewItemsAction; }
     QAction* OverviewAction() const { return FOverviewAction; }
+    // "Připomínat opakování": checked while the reminder runs at login.
+    QAction* RemindAction() const { return FRemindAction; }
     // The learning overview, once opened (nullptr before).
     ui::ProgressView* ProgressView() const { return FProgress; }
 
@@ -100,6 +103,13 @@ public:
     void AskNewItemsPerDay();
     // "Přehled učení…": shows the overview of the course in the box.
     void OpenProgress();
+    // Puts course into the course box, counts its lessons and, once the
+    // event loop runs, starts its daily review ("lexidril --review").
+    void ReviewCourse(const QString& course);
+
+    // The lesson editor Form2, made on its first use with the state it would
+    // have had from start-up; it is owned by this window.
+    TForm2* Editor();
 
     // Sets the upper limits of ELe1, Ele2 and the editor's ELekce from the
     // counts and the kind selected in RG2.
@@ -127,6 +137,7 @@ private:
     void RG1Click();
     void RG2Click();
     void RG3Click();
+    void RemindClick();
     void OpenEditor(bool words, bool correction);
     // False, after saying why, when the course box's name cannot be a course.
     bool CourseUsable();
@@ -163,6 +174,7 @@ private:
     QAction* FReviewAction = nullptr;
     QAction* FNewItemsAction = nullptr;
     QAction* FOverviewAction = nullptr;
+    QAction* FRemindAction = nullptr;
     ui::ProgressView* FProgress = nullptr; // its window is a child of this one
     // The course's replayed logs and lessons, kept between commands; only
     // the count's worker touches it while FCount runs.

@@ -118,11 +118,9 @@ TForm3::TForm3(QWidget* owner)
         // characters typed.
         return FormKeyDown(event) || FormKeyPress(event);
     });
-    // The speech engine is started as soon as the event loop runs, so that
-    // the main window is on screen without waiting for it; a failure is
-    // still reported once, at start-up.
-    QMetaObject::invokeMethod(
-        this, [this] { widgets::Guarded([this] { FormCreate(); }); }, Qt::QueuedConnection);
+    // The speech engine is started on the first use of the speak button
+    // (FormCreate), so that a start that speaks nothing neither loads it nor
+    // its sound libraries.
 }
 
 TForm3::~TForm3()
@@ -626,6 +624,12 @@ void TForm3::BitBtn3Click()
     const std::string english = FSession.SpeechText();
     if (english.empty())
         return;
+    if (!FVoiceTried) {
+        // A failure is reported here, once, as the general error report;
+        // later presses say that there is no voice.
+        FVoiceTried = true;
+        FormCreate();
+    }
     if (!FVoice) {
         widgets::ReportError(kNoVoice);
         return;

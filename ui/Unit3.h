@@ -143,6 +143,7 @@ private:
     // answer.
     std::unique_ptr<const drill::SiblingAnswers> FSiblings;
     std::unique_ptr<speech::Voice> FVoice; // null when it could not be created
+    bool FVoiceTried = false;              // FormCreate has run: the voice is made on first use
     widgets::KeyPreview* FKeyPreview = nullptr;
     QMenu* FContextMenu = nullptr;
     QAction* FSaveMarked = nullptr;

@@ -20,8 +20,14 @@ deb=$(ls "$work"/lexidril_*.deb)
 contents=$(dpkg-deb -c "$deb")
 for file in usr/share/doc/lexidril/copyright usr/share/doc/lexidril/changelog.gz \
   usr/share/lexidril/examples/Začínáme/1.slo usr/share/metainfo/lexidril.metainfo.xml usr/bin/lexidril-launch usr/share/man/man1/lexidril.1.gz \
+  etc/xdg/autostart/lexidril-remind.desktop \
   "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/lexidril/lexidril-overview.so"; do
   grep -q " \./$file\$" <<<"$contents" || { echo "FAILED: $file is not in the package" >&2; exit 1; }
+done
+# The reminder's autostart entry runs once at login, hidden from menus.
+autostart=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./etc/xdg/autostart/lexidril-remind.desktop)
+for line in 'Exec=lexidril-launch --remind' 'X-GNOME-Autostart-enabled=true' 'NoDisplay=true'; do
+  grep -qx "$line" <<<"$autostart" || { echo "FAILED: the autostart entry lacks $line" >&2; exit 1; }
 done
 # The learning overview's module draws with Qt Charts: the package must pull it in.
 dpkg-deb -f "$deb" Depends | grep -q 'libqt6charts6' || { echo "FAILED: no dependency on libqt6charts6" >&2; exit 1; }

@@ -121,6 +121,23 @@ TEST_F(CourseList, LoadLeavesAnExistingListAsItIs)
     EXPECT_EQ(ReadFile("dir.txt"), "A\nB\n");
 }
 
+TEST_F(CourseList, PeekingReadsAsReadingDoesAndMakesNothing)
+{
+    EXPECT_TRUE(storage::PeekCourseList("dir.txt").empty());
+    EXPECT_FALSE(testsupport::Exists("dir.txt"));
+    storage::ListEncoding encoding = storage::ListEncoding::Windows1250;
+    for (const std::string bytes : {"A\r\n\r\nB",
+             "\xEF\xBB\xBF"
+             "Angli\xe8tina\rB\n"}) {
+        WriteFile("dir.txt", bytes);
+        EXPECT_EQ(storage::PeekCourseList("dir.txt", &encoding), storage::ReadCourseList("dir.txt"));
+        EXPECT_EQ(encoding == storage::ListEncoding::Utf8, bytes.starts_with("\xEF"));
+    }
+    const auto folder = FailureOf([] { storage::PeekCourseList("."); });
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->code(), EISDIR);
+}
+
 TEST_F(CourseList, LoadRaisesWhatIsNotAMissingFile)
 {
     ASSERT_EQ(mkdir("dir.txt", 0777), 0);

@@ -392,8 +392,17 @@ TEST_P(SafeSave, KilledInPlaceSavesEndWholeOldOrWholeNewAfterOneRead)
             }
 
             const bool torn = ReadFile(lesson) != before && ReadFile(lesson) != after;
+            // A reader that may write nothing sees what the recovering read
+            // below gives, and leaves the lesson and the journal as they are.
+            const std::string left = ReadFile(lesson);
+            const std::vector<std::string> leftEntries = Entries(journalFolder);
+            storage::ItemTable peeked;
+            testsupport::WithoutRootOverride([&] { storage::PeekLessonItems(lesson, peeked); });
+            EXPECT_EQ(ReadFile(lesson), left);
+            EXPECT_EQ(Entries(journalFolder), leftEntries);
             std::vector<Item> items;
             testsupport::WithoutRootOverride([&] { items = testsupport::ReadLessonItems(lesson); });
+            EXPECT_TRUE(peeked == items);
             const std::string now = ReadFile(lesson);
             ASSERT_TRUE(now == before || now == after);
             // A torn write is completed: the save that was killed had its

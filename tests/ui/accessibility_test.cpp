@@ -34,7 +34,7 @@ QString AccessibleName(QWidget* widget)
 TEST_F(AccessibilityTest, EveryControlHasAName)
 {
     Start();
-    for (QWidget* window : std::vector<QWidget*>{form.get(), Form2, Form3, AboutBox}) {
+    for (QWidget* window : std::vector<QWidget*>{form.get(), form->Editor(), Form3, AboutBox}) {
         for (QWidget* widget : window->findChildren<QWidget*>()) {
             const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget)
                 || qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractItemView*>(widget)

@@ -557,12 +557,15 @@ TEST_F(DrillWindowTest, WithoutASpeechEngineTheSpeakButtonReportsEachTime)
         throw speech::SpeechError(speech::SpeechError::Failure::InUse, "another voice holds the engine");
     });
     Start();
-    ASSERT_EQ(Messages(widgets::DialogKind::Error).size(), 1u);
+    // The engine is started on the first use of the speak button.
+    ASSERT_TRUE(Messages(widgets::DialogKind::Error).empty());
     Test();
     ASSERT_TRUE(Form3->isVisible());
     // The item without an English side speaks nothing and says nothing; the
-    // other one is spoken in either direction, answer shown or not.
-    int expected = 1;
+    // other one is spoken in either direction, answer shown or not: the
+    // first time the failure to start the engine is reported, then that
+    // there is no voice.
+    int expected = 0;
     for (int step = 0; step < 2; ++step) {
         const bool silent = Look().question == QStringLiteral("nic");
         Click(Form3->BitBtn3);
@@ -570,7 +573,8 @@ TEST_F(DrillWindowTest, WithoutASpeechEngineTheSpeakButtonReportsEachTime)
             ++expected;
         ASSERT_EQ(Messages(widgets::DialogKind::Error).size(), static_cast<std::size_t>(expected));
         if (!silent) {
-            EXPECT_TRUE(Messages(widgets::DialogKind::Error).back().startsWith(QStringLiteral("Hlasový výstup není")));
+            EXPECT_EQ(Messages(widgets::DialogKind::Error).back().startsWith(QStringLiteral("Hlasový výstup není")),
+                expected > 1);
             Char(' ');
             Click(Form3->BitBtn3);
             ASSERT_EQ(Messages(widgets::DialogKind::Error).size(), static_cast<std::size_t>(++expected));

@@ -129,7 +129,7 @@ protected:
 TEST_F(EditorTest, DesignedWindowAndControls)
 {
     Start();
-    ASSERT_NE(Form2, nullptr);
+    ASSERT_NE(form->Editor(), nullptr);
     EXPECT_FALSE(Form2->isVisible());
     EXPECT_EQ(Form2->parentWidget(), form.get());
     EXPECT_TRUE(Form2->isWindow());

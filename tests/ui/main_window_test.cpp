@@ -131,8 +131,12 @@ TEST_F(MainWindowTest, DesignedControlsAndWindow)
     EXPECT_EQ(form->RG3->button(1)->text(), "Anglicky");
     EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(form->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    // The other windows exist, hidden, owned by the main window.
-    ASSERT_TRUE(Form2 && Form3 && AboutBox);
+    // The other windows exist, hidden, owned by the main window; the editor
+    // is made on its first use.
+    ASSERT_TRUE(Form3 && AboutBox);
+    EXPECT_EQ(Form2, nullptr);
+    ASSERT_EQ(form->Editor(), Form2);
+    EXPECT_EQ(Form2->parentWidget(), form.get());
     EXPECT_FALSE(Form2->isVisible() || Form3->isVisible() || AboutBox->isVisible());
 }
 
@@ -187,7 +191,9 @@ TEST_F(MainWindowTest, UnreadableCourseListIsReportedAndStartUpGoesOn)
     EXPECT_EQ(form->ELe1->MinValue(), 1);
     EXPECT_EQ(form->ELe1->MaxValue(), 999);
     EXPECT_EQ(form->Ele2->MaxValue(), 999);
-    EXPECT_TRUE(Form2 && Form3 && AboutBox);
+    EXPECT_TRUE(Form3 && AboutBox);
+    // An editor made later is as it would have been made at start.
+    EXPECT_EQ(form->Editor()->ELekce->MaxValue(), 999);
 }
 
 TEST_F(MainWindowTest, CountsFollowEveryKeystroke)
@@ -326,7 +332,7 @@ TEST_F(MainWindowTest, ACourseNameThatIsNoFolderOfTheDataFolderIsRefused)
             (std::vector<QString>{QStringLiteral("Kurz „%1“ nelze vytvořit: %2").arg(name, c.reason), unusable,
                 unusable}));
         EXPECT_FALSE(Form3->isVisible());
-        EXPECT_FALSE(Form2->isVisible());
+        EXPECT_TRUE(!Form2 || !Form2->isVisible());
         EXPECT_EQ(ReadFile(File("dir.txt")), "A\r\n../venku\r\n");
         EXPECT_EQ(testsupport::Entries(dir.path()), entries);
     }
@@ -557,7 +563,7 @@ TEST_F(MainWindowTest, LessonLimitsFollowTheKindOfLessons)
         EXPECT_EQ(form->RG2->ItemIndex(), c.item);
         EXPECT_EQ(form->ELe1->MaxValue(), c.limit);
         EXPECT_EQ(form->Ele2->MaxValue(), c.limit);
-        EXPECT_EQ(Form2->ELekce->MaxValue(), c.limit);
+        EXPECT_EQ(form->Editor()->ELekce->MaxValue(), c.limit);
     }
     // A number above a new limit stays until the box is stepped or left.
     ClickItem(form->RG2, 0);

@@ -218,6 +218,64 @@ TEST_F(ProgressTest, TheOverviewReadsAsTextAndWorksByKeyboard)
     }
 }
 
+// "lexidril --review kurz" (a click on the desktop reminder): the course is
+// put into the box and its review starts once the window is on screen.
+TEST_F(ProgressTest, ReviewOfACourseFromTheCommandLine)
+{
+    StartWithCourse();
+    QTest::mouseClick(form->Button5, Qt::LeftButton);
+    AnswerPass(10); // all ten marked: due tomorrow
+    Form3->close();
+    clock.Advance(kDay);
+    form->CB1->setEditText(QStringLiteral("jiný"));
+    form->ReviewCourse(QStringLiteral("kurz"));
+    EXPECT_EQ(form->CB1->currentText(), QStringLiteral("kurz"));
+    EXPECT_EQ(form->st1->text(), QStringLiteral("1"));
+    EXPECT_FALSE(Form3->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([] { return Form3->isVisible(); }));
+    EXPECT_EQ(Form3->st4->text(), QStringLiteral("10"));
+}
+
+// "Připomínat opakování" shows and changes the user's autostart entry, the
+// one record of whether the reminder runs at login.
+TEST_F(ProgressTest, TheReminderEntryTurnsTheAutostartOffAndOn)
+{
+    const testsupport::TempDir config;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path()));
+    const std::string entry = config.path() + "/autostart/lexidril-remind.desktop";
+    StartWithCourse();
+    QAction* remind = form->RemindAction();
+    ASSERT_NE(remind, nullptr);
+    EXPECT_TRUE(remind->isCheckable());
+    EXPECT_EQ(remind->text(), QStringLiteral("Připomínat opakování"));
+    OpenMenu();
+    EXPECT_TRUE(remind->isChecked());
+    form->ContextMenu()->hide();
+    remind->trigger();
+    EXPECT_FALSE(remind->isChecked());
+    EXPECT_NE(testsupport::ReadFile(entry).find("\nHidden=true\n"), std::string::npos);
+    remind->trigger();
+    EXPECT_FALSE(testsupport::Exists(entry));
+    // Turned off elsewhere (another copy of the program): the menu shows it.
+    WriteFile(entry, "[Desktop Entry]\nHidden=true\n");
+    OpenMenu();
+    EXPECT_FALSE(remind->isChecked());
+    form->ContextMenu()->hide();
+    // An entry that cannot be written is reported, and the check stays.
+    fs::remove(entry);
+    fs::remove(config.path() + "/autostart");
+    WriteFile(config.path() + "/autostart", "a file where the folder should be");
+    OpenMenu();
+    EXPECT_TRUE(remind->isChecked());
+    form->ContextMenu()->hide();
+    remind->trigger();
+    EXPECT_TRUE(remind->isChecked());
+    ASSERT_EQ(Messages(widgets::DialogKind::Error).size(), 1u);
+    EXPECT_TRUE(
+        Messages(widgets::DialogKind::Error)[0].startsWith(QStringLiteral("Připomínání se nepodařilo vypnout")));
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
 // The overview's window is a module of its own; one that is missing or is
 // no library is reported in Czech and leaves the program as it was.
 TEST_F(ProgressTest, AMissingOverviewModuleIsReported)

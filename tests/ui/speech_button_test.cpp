@@ -191,14 +191,10 @@ TEST_F(SpeechButtonTest, SpeaksTheEnglishSideAndNothingWhenItIsEmpty)
 TEST_F(SpeechButtonTest, WithoutAVoiceAnEmptyTextStillSaysNothing)
 {
     MakeCourse();
-    {
-        // The engine is taken: the drill window cannot make its voice.
-        speech::EspeakVoice taken(speech::EspeakVoice::Output::Buffer);
-        Start();
-        QCoreApplication::sendPostedEvents(); // the voice is made once the event loop runs
-    }
-    ASSERT_EQ(Messages(widgets::DialogKind::Error).size(), 1u);
-    shown.clear();
+    Start();
+    // The engine is taken: the drill window could not make its voice, which
+    // it asks for only when there is something to say.
+    speech::EspeakVoice taken(speech::EspeakVoice::Output::Buffer);
     PressWhereThereIsNothingToSay();
 }
 

@@ -32,7 +32,7 @@ TEST_F(WindowPlacementTest, EachWindowLiesWithinTheScreenMovedNoFurtherThanNeede
         QPoint designed;
     } windows[] = {
         {"main window", form.get(), QPoint(464, 126)},
-        {"editor", Form2, QPoint(499, 122)},
+        {"editor", form->Editor(), QPoint(499, 122)},
         {"drill", Form3, QPoint(583, 164)},
     };
     for (const auto& w : windows) {

@@ -5,7 +5,7 @@
 // (drill::ChooseDailyReview's newLimit).
 #include <string>
 
-namespace ui {
+namespace desktop {
 
 // The course's new items a day (drill::kDefaultNewItems until set), within
 // 0..drill::kMaxNewItems. course: the course box's name (file-system bytes).
@@ -13,4 +13,4 @@ int NewItemsPerDay(const std::string& course);
 // Keeps count (within 0..drill::kMaxNewItems) for the course.
 void SetNewItemsPerDay(const std::string& course, int count);
 
-} // namespace ui
+} // namespace desktop

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/DailySettings.h"
+#include "desktop/DailySettings.h"
 
 #include "drill/DailyReview.h"
 #include "text/Encoding.h"
@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace ui {
+namespace desktop {
 
 namespace {
 
@@ -39,4 +39,4 @@ void SetNewItemsPerDay(const std::string& course, int count)
     Settings().setValue(NewItemsKey(course), std::clamp(count, 0, drill::kMaxNewItems));
 }
 
-} // namespace ui
+} // namespace desktop
