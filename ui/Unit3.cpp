@@ -17,6 +17,8 @@
 #include "widgets/SpinEdit.h"
 
 #include <QAccessible>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -118,9 +120,13 @@ TForm3::TForm3(QWidget* owner)
         // characters typed.
         return FormKeyDown(event) || FormKeyPress(event);
     });
-    // The speech engine is started on the first use of the speak button
-    // (FormCreate), so that a start that speaks nothing neither loads it nor
-    // its sound libraries.
+    // The speech engine is started on a worker thread as soon as the event
+    // loop runs, so that the main window is on screen and the GUI thread free
+    // while the engine and its sound libraries load; a failure is still
+    // reported once, at start-up, when the worker is done.
+    FVoiceMaking = new QFutureWatcher<std::shared_ptr<VoiceMade>>(this);
+    connect(FVoiceMaking, &QFutureWatcherBase::finished, this, [this] { widgets::Guarded([this] { TakeVoice(); }); });
+    QMetaObject::invokeMethod(this, [this] { FormCreate(); }, Qt::QueuedConnection);
 }
 
 TForm3::~TForm3()
@@ -297,9 +303,32 @@ void TForm3::contextMenuEvent(QContextMenuEvent* event)
 
 void TForm3::FormCreate()
 {
+    if (FVoiceMaking->future().isStarted())
+        return;
+    FVoiceMaking->setFuture(QtConcurrent::run([] {
+        auto made = std::make_shared<VoiceMade>();
+        try {
+            made->voice = speech::MakeVoice();
+        } catch (...) {
+            made->failure = std::current_exception();
+        }
+        return made;
+    }));
+}
+
+void TForm3::TakeVoice()
+{
+    if (FVoiceTaken)
+        return;
+    FormCreate();
+    FVoiceMaking->waitForFinished();
+    FVoiceTaken = true;
+    const std::shared_ptr<VoiceMade> made = FVoiceMaking->result();
     // Without a speech engine the program runs on; the speak button then
     // reports each time that there is none.
-    FVoice = speech::MakeVoice();
+    FVoice = std::move(made->voice);
+    if (made->failure)
+        std::rethrow_exception(made->failure);
 }
 
 // --- The drill
@@ -624,11 +653,11 @@ void TForm3::BitBtn3Click()
     const std::string english = FSession.SpeechText();
     if (english.empty())
         return;
-    if (!FVoiceTried) {
-        // A failure is reported here, once, as the general error report;
-        // later presses say that there is no voice.
-        FVoiceTried = true;
-        FormCreate();
+    // A press before the engine has started waits for it.
+    if (!FVoiceTaken) {
+        TakeVoice();
+        if (!FVoice)
+            return; // its failure has just been reported
     }
     if (!FVoice) {
         widgets::ReportError(kNoVoice);

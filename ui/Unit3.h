@@ -19,10 +19,12 @@
 #include "drill/ReviewRecorder.h"
 #include "drill/SiblingAnswers.h"
 
+#include <QFutureWatcher>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <set>
 #include <string>
@@ -143,7 +145,15 @@ private:
     // answer.
     std::unique_ptr<const drill::SiblingAnswers> FSiblings;
     std::unique_ptr<speech::Voice> FVoice; // null when it could not be created
-    bool FVoiceTried = false;              // FormCreate has run: the voice is made on first use
+    // The speech engine as the worker made it, or why it could not.
+    struct VoiceMade {
+        std::unique_ptr<speech::Voice> voice;
+        std::exception_ptr failure;
+    };
+    QFutureWatcher<std::shared_ptr<VoiceMade>>* FVoiceMaking = nullptr;
+    bool FVoiceTaken = false; // FVoice holds what the worker made
+    // Takes the worker's voice (waiting for it); raises its failure once.
+    void TakeVoice();
     widgets::KeyPreview* FKeyPreview = nullptr;
     QMenu* FContextMenu = nullptr;
     QAction* FSaveMarked = nullptr;

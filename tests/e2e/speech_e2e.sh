@@ -12,10 +12,10 @@
 #
 # 1. Speech works: no message at start-up; "Test" on the main window, then the
 #    speak button of the drill window leaves non-silent audio in the capture.
-# 2. No speech engine (its data path is an empty folder): no message at
-#    start-up (the engine starts on the first use of the speak button); the
-#    program works: "Test" opens the drill window and every press of the
-#    speak button shows a message and plays nothing.
+# 2. No speech engine (its data path is an empty folder): exactly one message
+#    at start-up; after it the program works: "Test" opens the drill window
+#    and every press of the speak button shows a message again and plays
+#    nothing.
 #
 # Needs Xvfb, xauth, xdotool and xprop (scripts/setup.sh installs them).
 set -euo pipefail
@@ -185,14 +185,16 @@ rm -f "$capture"
 
 # 2. No speech engine: its data path is an empty folder.
 launch silent ESPEAK_DATA_PATH="$work/no-voice-data"
-wait_for 90 "the main window appears" main_window_or_message
-none_of message_boxes || fail "a message at start-up: the engine is started before its first use"
-one_of main_window || fail "no main window"
+wait_for 90 "a message at start-up" one_of message_boxes
+answer "$found"
+wait_for 90 "the main window after the start-up message" one_of main_window
 main=$found
+# A second message would hold the main window (message boxes are modal): the
+# drill window opening shows that start-up is over with one message.
 click_test "$main"
-wait_for 90 "\"Test\" opens the drill window without speech" one_of drill_window
+wait_for 90 "\"Test\" opens the drill window without speech (a second message at start-up?)" one_of drill_window
 drill=$found
-none_of message_boxes || fail "a message before the speak button was pressed"
+none_of message_boxes || fail "more than one message at start-up"
 for press in 1 2 3; do
   click_speak "$drill"
   wait_for 90 "press $press of the speak button shows a message" one_of message_boxes
@@ -200,6 +202,6 @@ for press in 1 2 3; do
 done
 one_of drill_window || fail "the drill window is gone after the messages"
 [ ! -s "$capture" ] || fail "audio without a speech engine"
-echo "without speech: no message at start-up, one for each of 3 presses"
+echo "without speech: one message at start-up, one for each of 3 presses"
 stop
 echo "PASSED"

@@ -557,15 +557,14 @@ TEST_F(DrillWindowTest, WithoutASpeechEngineTheSpeakButtonReportsEachTime)
         throw speech::SpeechError(speech::SpeechError::Failure::InUse, "another voice holds the engine");
     });
     Start();
-    // The engine is started on the first use of the speak button.
-    ASSERT_TRUE(Messages(widgets::DialogKind::Error).empty());
+    // The engine is started on a worker once the event loop runs; its failure
+    // is reported when it is done.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Messages(widgets::DialogKind::Error).size() == 1u; }));
     Test();
     ASSERT_TRUE(Form3->isVisible());
     // The item without an English side speaks nothing and says nothing; the
-    // other one is spoken in either direction, answer shown or not: the
-    // first time the failure to start the engine is reported, then that
-    // there is no voice.
-    int expected = 0;
+    // other one is spoken in either direction, answer shown or not.
+    int expected = 1;
     for (int step = 0; step < 2; ++step) {
         const bool silent = Look().question == QStringLiteral("nic");
         Click(Form3->BitBtn3);
@@ -573,8 +572,7 @@ TEST_F(DrillWindowTest, WithoutASpeechEngineTheSpeakButtonReportsEachTime)
             ++expected;
         ASSERT_EQ(Messages(widgets::DialogKind::Error).size(), static_cast<std::size_t>(expected));
         if (!silent) {
-            EXPECT_EQ(Messages(widgets::DialogKind::Error).back().startsWith(QStringLiteral("Hlasový výstup není")),
-                expected > 1);
+            EXPECT_TRUE(Messages(widgets::DialogKind::Error).back().startsWith(QStringLiteral("Hlasový výstup není")));
             Char(' ');
             Click(Form3->BitBtn3);
             ASSERT_EQ(Messages(widgets::DialogKind::Error).size(), static_cast<std::size_t>(++expected));

@@ -233,7 +233,8 @@ TEST_F(ProgressTest, ReviewOfACourseFromTheCommandLine)
     EXPECT_EQ(form->st1->text(), QStringLiteral("1"));
     EXPECT_FALSE(Form3->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([] { return Form3->isVisible(); }));
-    EXPECT_EQ(Form3->st4->text(), QStringLiteral("10"));
+    // The ten due cards, then the ten items' other direction as new cards.
+    EXPECT_EQ(Form3->st4->text(), QStringLiteral("20"));
 }
 
 // "Připomínat opakování" shows and changes the user's autostart entry, the

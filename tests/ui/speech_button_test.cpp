@@ -191,10 +191,15 @@ TEST_F(SpeechButtonTest, SpeaksTheEnglishSideAndNothingWhenItIsEmpty)
 TEST_F(SpeechButtonTest, WithoutAVoiceAnEmptyTextStillSaysNothing)
 {
     MakeCourse();
-    Start();
-    // The engine is taken: the drill window could not make its voice, which
-    // it asks for only when there is something to say.
-    speech::EspeakVoice taken(speech::EspeakVoice::Output::Buffer);
+    {
+        // The engine is taken: the drill window cannot make its voice.
+        speech::EspeakVoice taken(speech::EspeakVoice::Output::Buffer);
+        Start();
+        // The voice is made on a worker once the event loop runs.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Messages(widgets::DialogKind::Error).size() == 1u; }));
+    }
+    ASSERT_EQ(Messages(widgets::DialogKind::Error).size(), 1u);
+    shown.clear();
     PressWhereThereIsNothingToSay();
 }
 
