@@ -33,7 +33,8 @@ std::vector<CourseWork> CountCourses(const drill::Clock& clock)
             continue;
         seen.insert(name);
         try {
-            courses.push_back({name, drill::CountDayWork(text::ToPath(name), clock, NewItemsPerDay(text::ToPath(name)))});
+            courses.push_back(
+                {name, drill::CountDayWork(text::ToPath(name), clock, NewItemsPerDay(text::ToPath(name)))});
         } catch (const storage::StorageError&) {
             // A lesson being replaced this moment, or unreadable: that course
             // waits for the next reminder.

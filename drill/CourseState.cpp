@@ -244,8 +244,7 @@ const ReviewChoice& CourseState::Choice(int newLimit, Direction language)
 const ReviewChoice* CourseState::CachedChoice(int newLimit, Direction language) const
 {
     const CachedReview& cached = choices_[ChoiceSlot(language)];
-    return cached.choice && cached.version == version_ && cached.day == history_->Today()
-            && cached.newLimit == newLimit
+    return cached.choice && cached.version == version_ && cached.day == history_->Today() && cached.newLimit == newLimit
         ? &*cached.choice
         : nullptr;
 }

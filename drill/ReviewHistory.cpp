@@ -106,8 +106,8 @@ std::uint64_t ReviewHistory::Hash(unsigned char shape, std::string_view english,
 
 void ReviewHistory::Add(const storage::ReviewLine& answer)
 {
-    const std::uint32_t card =
-        CardFor(ShapeOf(answer.kind, Direction::OfEnglishAsked(answer.englishAsked)), answer.english, answer.czech);
+    const std::uint32_t card = CardFor(ShapeOf(answer.kind, Direction::OfEnglishAsked(answer.englishAsked)),
+        answer.english, answer.czech);
     const Record record{answer.time, card, static_cast<std::uint8_t>(answer.grade)};
     (answer.time > now_ ? later_ : records_).push_back(record);
 }

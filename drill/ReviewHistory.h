@@ -152,9 +152,9 @@ private:
     std::vector<CardHistory> cards_;
     std::vector<Record> records_;
     std::vector<Rename> renames_; // each of them in records_
-    std::size_t replayed_ = 0;  // records_ before this are replayed
-    std::vector<Record> later_; // after the clock's now, not yet counted
-    std::int64_t lastTime_ = 0; // of the last answer replayed
+    std::size_t replayed_ = 0;    // records_ before this are replayed
+    std::vector<Record> later_;   // after the clock's now, not yet counted
+    std::int64_t lastTime_ = 0;   // of the last answer replayed
     std::array<DayAnswers, kRecentDays> recent_{};
     // The offset of the last quarter hour asked, since the clock is slow to ask.
     std::int64_t offsetSlot_ = std::numeric_limits<std::int64_t>::min();

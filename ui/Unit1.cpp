@@ -517,9 +517,9 @@ void TForm1::StartCount()
         return;
     if (!FCourseState)
         FCourseState = std::make_shared<drill::CourseState>(*FClock);
-    FCount->setFuture(QtConcurrent::run(
-        [state = FCourseState, course = Course(), newLimit = desktop::NewItemsPerDay(Course()),
-            language = ChosenLanguage(*this)]() -> std::exception_ptr {
+    FCount->setFuture(
+        QtConcurrent::run([state = FCourseState, course = Course(), newLimit = desktop::NewItemsPerDay(Course()),
+                              language = ChosenLanguage(*this)]() -> std::exception_ptr {
             try {
                 state->Refresh(course);
                 state->Choice(newLimit, language);
@@ -572,7 +572,8 @@ void TForm1::StartReview()
     if (!ui::ChosenCourseFolder(CB1->currentText()))
         return;
     // The choice the menu's count made, when the files are as they were.
-    const drill::ReviewChoice& choice = UpToDateState().Choice(desktop::NewItemsPerDay(Course()), ChosenLanguage(*this));
+    const drill::ReviewChoice& choice = UpToDateState().Choice(desktop::NewItemsPerDay(Course()),
+        ChosenLanguage(*this));
     if (choice.items.empty()) {
         if (!choice.anyItem)
             widgets::ShowMessage(QStringLiteral("Zatím není nic k opakování."));

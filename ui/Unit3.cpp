@@ -126,7 +126,8 @@ TForm3::TForm3(QWidget* owner)
     // reported once, at start-up, when the worker is done.
     FVoiceMaking = new QFutureWatcher<std::shared_ptr<VoiceMade>>(this);
     connect(FVoiceMaking, &QFutureWatcherBase::finished, this, [this] { widgets::Guarded([this] { TakeVoice(); }); });
-    QMetaObject::invokeMethod(this, [this] { FormCreate(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { FormCreate(); }, Qt::QueuedConnection);
 }
 
 TForm3::~TForm3()

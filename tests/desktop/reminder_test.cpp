@@ -131,8 +131,8 @@ TEST_F(CourseCount, EveryListedCourseCountedAsTheReviewWouldAndNothingWritten)
     // The same as the review's own choice.
     const drill::ReviewHistory history = drill::ReviewHistory::Load(course, tomorrow);
     const auto lessons = storage::ReadCourseLessons(course, true, true).lessons;
-    const drill::DailyCounts counts =
-        drill::CountDailyReview(history, lessons, history.Today(), drill::kDefaultNewItems);
+    const drill::DailyCounts counts = drill::CountDailyReview(history, lessons, history.Today(),
+        drill::kDefaultNewItems);
     EXPECT_EQ(courses[0].work.due, counts.due);
     EXPECT_EQ(courses[0].work.fresh, counts.newItems);
     EXPECT_EQ(Snapshot("."), before);
