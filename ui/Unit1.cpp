@@ -267,6 +267,7 @@ TForm2* TForm1::Editor()
     // The limit every UpdateLessonLimits since start-up would have given it:
     // the one the lesson number boxes here were given with it.
     editor->SetNumberLimit(ELe1->MaxValue());
+    editor->SetClock(*FClock);
     return editor;
 }
 
@@ -563,7 +564,8 @@ void TForm1::SetClock(const drill::Clock& clock)
     FCount->waitForFinished();
     FCourseState.reset();
     FClock = &clock;
-    Form2->SetClock(clock);
+    if (Form2)
+        Form2->SetClock(clock);
     Form3->SetClock(clock);
 }
 

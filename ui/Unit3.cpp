@@ -304,8 +304,9 @@ void TForm3::contextMenuEvent(QContextMenuEvent* event)
 
 void TForm3::FormCreate()
 {
-    if (FVoiceMaking->future().isStarted())
+    if (FVoiceStarted)
         return;
+    FVoiceStarted = true;
     FVoiceMaking->setFuture(QtConcurrent::run([] {
         auto made = std::make_shared<VoiceMade>();
         try {

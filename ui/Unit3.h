@@ -151,7 +151,8 @@ private:
         std::exception_ptr failure;
     };
     QFutureWatcher<std::shared_ptr<VoiceMade>>* FVoiceMaking = nullptr;
-    bool FVoiceTaken = false; // FVoice holds what the worker made
+    bool FVoiceStarted = false; // FormCreate has set the worker going
+    bool FVoiceTaken = false;   // FVoice holds what the worker made
     // Takes the worker's voice (waiting for it); raises its failure once.
     void TakeVoice();
     widgets::KeyPreview* FKeyPreview = nullptr;

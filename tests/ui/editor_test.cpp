@@ -199,6 +199,7 @@ TEST_F(EditorTest, FourCommandsConfigureTheEditor)
         int max, min;
         QString shown;
     };
+    form->Editor(); // made on its first use
     const Case cases[] = {
         {&TForm1::Button1, true, false, 1000, 5, "5"},
         {&TForm1::Button2, false, false, 1000, 2, "2"},

@@ -246,8 +246,11 @@ TEST_F(ExchangeWindowTest, ExportAsksBeforeLeavingOutAnUnreadableLesson)
             ASSERT_TRUE(exportDialog);
             Click(exportDialog->CsvButton);
             Click(exportDialog->ExportButton);
+            // The lessons are read in the background; the question follows.
+            ASSERT_TRUE(WaitForMessages(widgets::DialogKind::Question, agree ? 2 : 1));
+            if (agree)
+                ASSERT_TRUE(WaitForMessages(widgets::DialogKind::Message, 1));
             const auto questions = Messages(widgets::DialogKind::Question);
-            ASSERT_FALSE(questions.empty());
             EXPECT_TRUE(questions.back().contains(QStringLiteral("2.slo: Přístup byl odepřen.")))
                 << questions.back().toStdString();
             EXPECT_EQ(fs::exists(File("kurz.csv")), agree);
