@@ -371,7 +371,8 @@ TEST_F(MainWindowTest, EveryCommandChecksTheCourseNameFirst)
     };
     const auto closeAll = [&] {
         Form3->close();
-        Form2->close();
+        if (Form2)
+            Form2->close();
         if (form->ProgressView())
             form->ProgressView()->Window()->close();
         for (QDialog* dialog : form->findChildren<QDialog*>())
@@ -384,8 +385,10 @@ TEST_F(MainWindowTest, EveryCommandChecksTheCourseNameFirst)
         std::function<bool()> opened; // what it opens on a course
     } commands[] = {
         {"Test", [&] { QTest::mouseClick(form->Button5, Qt::LeftButton); }, [] { return Form3->isVisible(); }},
-        {"Nová slovíčka", [&] { QTest::mouseClick(form->Button1, Qt::LeftButton); }, [] { return Form2->isVisible(); }},
-        {"Oprava frází", [&] { QTest::mouseClick(form->Button4, Qt::LeftButton); }, [] { return Form2->isVisible(); }},
+        {"Nová slovíčka", [&] { QTest::mouseClick(form->Button1, Qt::LeftButton); },
+            [] { return Form2 && Form2->isVisible(); }},
+        {"Oprava frází", [&] { QTest::mouseClick(form->Button4, Qt::LeftButton); },
+            [] { return Form2 && Form2->isVisible(); }},
         {"o", [&] { Type(form->Button7, QStringLiteral("o")); }, [] { return Form3->isVisible(); }},
         {"Přehled učení…", [&] { form->OverviewAction()->trigger(); },
             [&] { return form->ProgressView() && form->ProgressView()->Window()->isVisible(); }},
@@ -401,6 +404,8 @@ TEST_F(MainWindowTest, EveryCommandChecksTheCourseNameFirst)
     const auto menuText = [&] {
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 230), form->mapToGlobal(QPoint(5, 230)));
         QApplication::sendEvent(form.get(), &event);
+        // A count not known yet is filled in when its worker is done.
+        QTest::qWaitFor([&] { return !form->ReviewAction()->text().endsWith(QStringLiteral("(…)")); });
         form->ContextMenu()->hide();
         return form->ReviewAction()->text();
     };
@@ -426,15 +431,17 @@ TEST_F(MainWindowTest, EveryCommandChecksTheCourseNameFirst)
         Type(form->CB1, n.name);
         const auto before = tree();
         const bool course = !n.name.isEmpty() && n.reason.isEmpty();
+        // A course's count is what "o" asks: its item, both ways.
         EXPECT_EQ(menuText(),
-            course ? QStringLiteral("Opakovat, co je dnes na řadě (1)")
+            course ? QStringLiteral("Opakovat, co je dnes na řadě (2)")
                    : QStringLiteral("Opakovat, co je dnes na řadě"));
         for (const auto& command : commands) {
             SCOPED_TRACE(command.name);
             shown.clear();
             command.run();
             if (course) {
-                EXPECT_TRUE(command.opened());
+                // Import reads its file in the background before its dialog.
+                EXPECT_TRUE(QTest::qWaitFor(command.opened, 10000));
                 closeAll();
                 continue;
             }
