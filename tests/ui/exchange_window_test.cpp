@@ -248,8 +248,9 @@ TEST_F(ExchangeWindowTest, ExportAsksBeforeLeavingOutAnUnreadableLesson)
             Click(exportDialog->ExportButton);
             // The lessons are read in the background; the question follows.
             ASSERT_TRUE(WaitForMessages(widgets::DialogKind::Question, agree ? 2 : 1));
-            if (agree)
+            if (agree) {
                 ASSERT_TRUE(WaitForMessages(widgets::DialogKind::Message, 1));
+            }
             const auto questions = Messages(widgets::DialogKind::Question);
             EXPECT_TRUE(questions.back().contains(QStringLiteral("2.slo: Přístup byl odepřen.")))
                 << questions.back().toStdString();

@@ -405,7 +405,7 @@ TEST_F(MainWindowTest, EveryCommandChecksTheCourseNameFirst)
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 230), form->mapToGlobal(QPoint(5, 230)));
         QApplication::sendEvent(form.get(), &event);
         // A count not known yet is filled in when its worker is done.
-        QTest::qWaitFor([&] { return !form->ReviewAction()->text().endsWith(QStringLiteral("(…)")); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->ReviewAction()->text().endsWith(QStringLiteral("(…)")); }));
         form->ContextMenu()->hide();
         return form->ReviewAction()->text();
     };
