@@ -100,7 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzsupport::WriteBytes(input, bytes);
     const std::optional<storage::ReviewLogEnd> second = storage::ReadReviewLogFrom(input, &*first, grown);
     FUZZ_CHECK(second.has_value());
-    FUZZ_CHECK(grown.lines == expected);
+    FUZZ_CHECK(grown.lines == expected.lines);
+    FUZZ_CHECK(grown.renames == expected.renames);
+    FUZZ_CHECK(grown.order == expected.order);
 
     for (const Kept& k : collect.lines) {
         const std::string line = storage::FormatReviewLine(
