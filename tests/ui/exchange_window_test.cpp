@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -463,8 +464,10 @@ TEST_F(ExchangeWindowTest, ExportDialogIsWorkedByTheKeyboardAlone)
     EXPECT_TRUE(WaitUntil([exportDialog] { return exportDialog->AnkiButton->isChecked(); }));
     AltKey(exportDialog, Qt::Key_S);
     EXPECT_TRUE(WaitUntil([exportDialog] { return exportDialog->WordsButton->isChecked(); }));
+    // Closed, the dialog deletes itself.
+    const QPointer<ui::ExportDialog> open(exportDialog);
     AltKey(exportDialog, Qt::Key_Z);
-    EXPECT_TRUE(WaitUntil([exportDialog] { return !exportDialog->isVisible(); }));
+    EXPECT_TRUE(WaitUntil([&open] { return !open || !open->isVisible(); }));
 }
 
 TEST_F(ExchangeWindowTest, EveryControlOfTheDialogsHasACzechName)
