@@ -2,7 +2,7 @@
 #pragma once
 // Whether the reminder runs at login. The package installs the system's
 // autostart entry (/etc/xdg/autostart/lexidril-remind.desktop); a user turns
-// it off, as the XDG autostart specification says, with an entry of the same
+// it off, as freedesktop.org autostart works, with an entry of the same
 // name in their own autostart folder that holds Hidden=true, and on again by
 // removing that entry. The entries are the one record of the choice: the
 // session reads them, and so does the menu that shows it.

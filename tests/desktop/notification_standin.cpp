@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for the desktop notification service, for the reminder's test:
 // it owns org.freedesktop.Notifications on the session bus it is given,
-// answers as the Desktop Notifications Specification (1.2) says, and prints
+// answers as a freedesktop.org notification server (version 1.2) does, and prints
 // every Notify call as one line of JSON on its standard output.
 //
 //   notification_standin click|close

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop reminder: what it counts, what it says, and the notification
 // it sends over a real session bus (dbus-daemon) to a stand-in of the
-// notification service, which answers as the specification says.
+// notification service, which answers as a real notification server does.
 #include "desktop/AutostartEntry.h"
 #include "desktop/CourseWorkList.h"
 #include "desktop/Reminder.h"
