@@ -10,19 +10,6 @@ namespace drill {
 
 namespace {
 
-class StateFiller final : public storage::ReviewLineSink {
-public:
-    explicit StateFiller(ReviewHistory& history)
-        : history_(history)
-    {
-    }
-    void Take(const storage::ReviewLine& answer) override { history_.Add(answer); }
-    void TakeRename(const storage::RenameLine& rename) override { history_.AddRename(rename); }
-
-private:
-    ReviewHistory& history_;
-};
-
 // The stamp of path, or nothing when it is gone or cannot be looked at.
 std::optional<storage::FileStamp> StampOrNothing(const std::string& path)
 {
@@ -84,7 +71,7 @@ bool CourseState::ReadGrownLogs(const std::vector<std::string>& paths)
         if (paths[i] != logs_[i].path)
             return false;
     }
-    StateFiller filler(*history_);
+    HistoryFiller filler(*history_);
     for (Log& log : logs_) {
         const std::optional<storage::FileStamp> stamp = StampOrNothing(log.path);
         if (!stamp || !(*stamp == log.end.stamp)) {
@@ -110,7 +97,7 @@ void CourseState::ReadAllLogs(const std::vector<std::string>& paths)
     history_ = std::make_unique<ReviewHistory>(clock_);
     logs_.clear();
     logBytesRead_ = 0;
-    StateFiller filler(*history_);
+    HistoryFiller filler(*history_);
     for (const std::string& path : paths) {
         Log log{path, {}};
         try {

@@ -49,19 +49,6 @@ ReviewHistory::ReviewHistory(const Clock& clock)
 
 namespace {
 
-class HistoryFiller final : public storage::ReviewLineSink {
-public:
-    explicit HistoryFiller(ReviewHistory& history)
-        : history_(history)
-    {
-    }
-    void Take(const storage::ReviewLine& answer) override { history_.Add(answer); }
-    void TakeRename(const storage::RenameLine& rename) override { history_.AddRename(rename); }
-
-private:
-    ReviewHistory& history_;
-};
-
 unsigned char ShapeOf(storage::LessonKind kind, Direction direction)
 {
     return static_cast<unsigned char>(

@@ -161,4 +161,19 @@ private:
     std::int64_t offset_ = 0;
 };
 
+// Hands what a log reader finds to a history: answers to Add, renames to
+// AddRename.
+class HistoryFiller final : public storage::ReviewLineSink {
+public:
+    explicit HistoryFiller(ReviewHistory& history)
+        : history_(history)
+    {
+    }
+    void Take(const storage::ReviewLine& answer) override { history_.Add(answer); }
+    void TakeRename(const storage::RenameLine& rename) override { history_.AddRename(rename); }
+
+private:
+    ReviewHistory& history_;
+};
+
 } // namespace drill
